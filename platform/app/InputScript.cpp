@@ -1,0 +1,185 @@
+#include "platform/app/InputScript.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/data/ProjectSettings.h"
+#include "platform/data/Reflection.h"
+
+namespace cape {
+
+namespace {
+std::map<std::string, InputEventHandler>& Handlers() {
+  static std::map<std::string, InputEventHandler> h;
+  return h;
+}
+
+struct Shape {
+  const char* kind;
+  std::set<std::string> keys;  // allowed keys besides "frame"
+};
+const Shape kShapes[] = {
+    {"button", {"button", "state", "layer"}},
+    {"axis", {"axis", "value", "engine", "layer"}},
+    {"key", {"key", "state"}},
+    {"touch", {"touch", "phase", "x", "y"}},
+    {"mouse", {"mouse", "x", "y", "button"}},
+    {"click", {"click"}},
+    {"call", {"call", "component", "method", "args"}},
+};
+
+void RequireString(const Json& e, const char* key, ReadContext& ctx, std::initializer_list<const char*> allowed = {}) {
+  ReadContext::Scope s(ctx, key);
+  if (!e.contains(key)) ctx.Fail("missing");
+  if (!e[key].is_string()) ctx.Fail("expected a string, found " + JsonTypeName(e[key]));
+  if (allowed.size() == 0) return;
+  const std::string v = e[key].get<std::string>();
+  std::string list;
+  for (const char* a : allowed) {
+    if (v == a) return;
+    list += std::string(list.empty() ? "" : ", ") + a;
+  }
+  ctx.Fail("\"" + v + "\" is not one of " + list);
+}
+
+void RequireNumber(const Json& e, const char* key, ReadContext& ctx, bool optional = false) {
+  ReadContext::Scope s(ctx, key);
+  if (!e.contains(key)) {
+    if (optional) return;
+    ctx.Fail("missing");
+  }
+  if (!e[key].is_number()) ctx.Fail("expected a number, found " + JsonTypeName(e[key]));
+}
+}  // namespace
+
+void RegisterInputEventHandler(const std::string& kind, InputEventHandler handler) { Handlers()[kind] = std::move(handler); }
+
+const InputEventHandler* FindInputEventHandler(const std::string& kind) {
+  auto it = Handlers().find(kind);
+  return it == Handlers().end() ? nullptr : &it->second;
+}
+
+InputScript InputScript::Load(const std::string& path) {
+  InputScript script;
+  script.file = path;
+  Json j = ReadJsonFile(path, path);
+  ReadContext ctx;
+  ctx.file = path;
+  if (!j.is_object() || !j.contains("events")) ctx.Fail("expected {\"events\": [...]}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "events") {
+      ReadContext::Scope s(ctx, it.key());
+      ctx.Fail("unknown key \"" + it.key() + "\" (expected events)");
+    }
+  ReadContext::Scope se(ctx, "events");
+  const Json& list = j["events"];
+  if (!list.is_array()) ctx.Fail("expected a list of events");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ReadContext::Scope si(ctx, i);
+    const Json& e = list[i];
+    if (!e.is_object()) ctx.Fail("expected an event object, found " + JsonTypeName(e));
+    InputEvent ev;
+    ev.pointer = ctx.pointer;
+    ev.data = e;
+    {
+      ReadContext::Scope sf(ctx, "frame");
+      if (!e.contains("frame")) ctx.Fail("missing");
+      FieldCodec<int>::Read(e["frame"], ev.frame, ctx);
+      if (ev.frame < 0) ctx.Fail("a frame is 0 or later");
+    }
+    const Shape* shape = nullptr;
+    for (auto& s : kShapes)
+      if (e.contains(s.kind)) {
+        if (shape) ctx.Fail(std::string("an event is one of button, axis, key, touch, mouse, click, call; this one has both ") +
+                            shape->kind + " and " + s.kind);
+        shape = &s;
+      }
+    if (!shape) ctx.Fail("an event needs one of button, axis, key, touch, mouse, click, call");
+    ev.kind = shape->kind;
+    for (auto k = e.begin(); k != e.end(); ++k)
+      if (k.key() != "frame" && !shape->keys.count(k.key())) {
+        ReadContext::Scope sk(ctx, k.key());
+        ctx.Fail("unknown key \"" + k.key() + "\" of a " + ev.kind + " event");
+      }
+    if (ev.kind == "button") {
+      RequireString(e, "button", ctx);
+      RequireString(e, "state", ctx, {"down", "up"});
+    } else if (ev.kind == "axis") {
+      RequireString(e, "axis", ctx);
+      RequireNumber(e, "value", ctx);
+    } else if (ev.kind == "key") {
+      RequireString(e, "key", ctx);
+      RequireString(e, "state", ctx, {"down", "up"});
+    } else if (ev.kind == "touch") {
+      ReadContext::Scope st(ctx, "touch");
+      int id = 0;
+      FieldCodec<int>::Read(e["touch"], id, ctx);
+    } else if (ev.kind == "mouse") {
+      RequireString(e, "mouse", ctx, {"move", "down", "up"});
+    } else if (ev.kind == "click") {
+      RequireString(e, "click", ctx);
+    } else if (ev.kind == "call") {
+      RequireString(e, "call", ctx);
+      RequireString(e, "component", ctx);
+      RequireString(e, "method", ctx);
+      const std::string type = e["component"].get<std::string>();
+      const TypeInfo* t = TypeRegistry::Get().Find(type);
+      if (!t) {
+        ReadContext::Scope sc(ctx, "component");
+        ctx.Fail("unknown component type \"" + type + "\"");
+      }
+      if (!t->FindOp(e["method"].get<std::string>())) {
+        ReadContext::Scope sm(ctx, "method");
+        ctx.Fail(type + " has no operation \"" + e["method"].get<std::string>() + "\"");
+      }
+    }
+    if (ev.kind == "touch") {
+      RequireString(e, "phase", ctx, {"began", "moved", "stationary", "ended", "canceled"});
+      RequireNumber(e, "x", ctx);
+      RequireNumber(e, "y", ctx);
+    }
+    if (ev.kind == "mouse") {
+      RequireNumber(e, "x", ctx, e["mouse"] != "move");
+      RequireNumber(e, "y", ctx, e["mouse"] != "move");
+    }
+    if ((ev.kind == "button" || ev.kind == "axis") && e.contains("layer")) {
+      ReadContext::Scope sl(ctx, "layer");
+      int layer = 0;
+      FieldCodec<int>::Read(e["layer"], layer, ctx);
+      if (layer != 1 && layer != 2) ctx.Fail("the virtual input layer is 1 or 2");
+    }
+    script.events.push_back(std::move(ev));
+  }
+  std::stable_sort(script.events.begin(), script.events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+  return script;
+}
+
+namespace {
+// A call of a data-callable operation on a component of an object, by path.
+[[maybe_unused]] const bool kCallHandler = [] {
+  RegisterInputEventHandler("call", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
+    const Json& e = ev.data;
+    const std::string path = e["call"].get<std::string>();
+    GameObject* o = engine.FindObject(path);
+    if (!o) {
+      ReadContext::Scope s(ctx, "call");
+      ctx.Fail("no object at path \"" + path + "\" at frame " + std::to_string(ev.frame));
+    }
+    const std::string type = e["component"].get<std::string>();
+    Component* c = FindComponentByType(*o, type);
+    if (!c) {
+      ReadContext::Scope s(ctx, "component");
+      ctx.Fail("object \"" + path + "\" has no " + type + " component");
+    }
+    const OpInfo* op = c->type().FindOp(e["method"].get<std::string>());
+    ctx.findObject = [&engine](std::string_view p) { return engine.FindObject(p); };
+    ReadContext::Scope s(ctx, "args");
+    std::vector<ArgValue> args = op->ParseArgs(e.contains("args") ? e["args"] : Json(), ctx);
+    op->invoke(*c, args);
+  });
+  return true;
+}();
+}  // namespace
+
+}  // namespace cape

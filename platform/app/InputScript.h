@@ -1,0 +1,33 @@
+#pragma once
+// The runner's timed input: {"events": [...]}, each event applied at the start of its frame.
+// The shapes are a contract with scripts outside the code (see the README).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/data/Codecs.h"
+
+namespace cape {
+
+struct InputEvent {
+  int frame = 0;
+  std::string kind;     // button, axis, key, touch, mouse, click, call
+  Json data;            // the event as written
+  std::string pointer;  // its place in the file ("/events/3")
+};
+
+struct InputScript {
+  std::string file;
+  std::vector<InputEvent> events;  // in frame order (stable)
+  // Reads and checks every event's shape; throws DataError naming the file and the place.
+  static InputScript Load(const std::string& path);
+};
+
+// How an event kind takes effect. The input and UI layers register theirs; `ctx` names the
+// event's place for error messages.
+using InputEventHandler = std::function<void(Engine&, const InputEvent&, ReadContext& ctx)>;
+void RegisterInputEventHandler(const std::string& kind, InputEventHandler handler);
+const InputEventHandler* FindInputEventHandler(const std::string& kind);
+
+}  // namespace cape

@@ -1,0 +1,210 @@
+#include "platform/app/Runner.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+
+#include "platform/app/InputScript.h"
+#include "platform/core/Engine.h"
+#include "platform/data/AssetDatabase.h"
+#include "platform/data/Dump.h"
+#include "platform/storage/SavedValues.h"
+
+namespace cape {
+
+namespace fs = std::filesystem;
+
+std::string RunnerUsage() {
+  return "usage: capecity [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
+         "                [--assets DIR] [--save-dir DIR] [--input FILE.json] [--dump FILE.json]\n"
+         "                [--screenshot FILE.png]\n";
+}
+
+namespace {
+long long ParseInteger(const std::string& flag, const std::string& v, long long lo, long long hi) {
+  errno = 0;
+  char* end = nullptr;
+  long long n = std::strtoll(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || errno == ERANGE || n < lo || n > hi)
+    throw std::invalid_argument(flag + " expects a whole number from " + std::to_string(lo) + " to " +
+                                std::to_string(hi) + ", got \"" + v + "\"");
+  return n;
+}
+}  // namespace
+
+RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
+  RunnerOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--scene") {
+      o.scene = value();
+      if (o.scene.empty()) throw std::invalid_argument("--scene needs a scene name or build index");
+    } else if (a == "--frames") o.frames = static_cast<int>(ParseInteger(a, value(), 0, 100000000));
+    else if (a == "--dt") {
+      const std::string& v = value();
+      char* end = nullptr;
+      errno = 0;
+      double d = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || errno == ERANGE || !(d > 0) || d > 1)
+        throw std::invalid_argument("--dt expects seconds per frame, more than 0 and at most 1, got \"" + v + "\"");
+      o.dt = static_cast<float>(d);
+    } else if (a == "--seed") o.seed = static_cast<std::uint64_t>(ParseInteger(a, value(), 0, INT64_MAX));
+    else if (a == "--assets") o.assets = value();
+    else if (a == "--save-dir") o.saveDir = value();
+    else if (a == "--input") o.input = value();
+    else if (a == "--dump") o.dump = value();
+    else if (a == "--screenshot") o.screenshot = value();
+    else throw std::invalid_argument("unknown argument \"" + a + "\"");
+  }
+  return o;
+}
+
+namespace {
+std::string DefaultAssets(const std::string& argv0) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  return (exe.parent_path() / "assets").string();
+}
+
+const BuildScene* PickScene(Engine& engine, const std::string& wanted) {
+  SceneManager& sm = engine.scenes();
+  if (wanted.empty()) {
+    if (const BuildScene* b = sm.FindBuildScene(0)) return b;
+    throw std::invalid_argument("the build list has no scene with index 0");
+  }
+  if (const BuildScene* b = sm.FindBuildScene(wanted)) return b;
+  bool numeric = wanted.find_first_not_of("0123456789") == std::string::npos;
+  if (numeric)
+    if (const BuildScene* b = sm.FindBuildScene(std::atoi(wanted.c_str()))) return b;
+  std::string names;
+  for (auto& b : sm.buildList()) names += (names.empty() ? "" : ", ") + std::to_string(b.index) + " \"" + b.name + "\"";
+  throw std::invalid_argument("--scene: no scene \"" + wanted + "\" in the build list (" + names + ")");
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) throw std::runtime_error("cannot write " + path + ": " + ec.message());
+}
+}  // namespace
+
+int RunGame(const RunnerOptions& options, const std::string& argv0) {
+  Engine engine;
+  engine.MakeCurrent();
+  engine.log().SetEcho(true);
+  engine.random().Seed(options.seed);
+  AssetDatabase& assets = AssetDatabase::Current();
+  try {
+    assets.SetRoot(options.assets.empty() ? DefaultAssets(argv0) : options.assets);
+  } catch (const DataError& e) {
+    std::cerr << "capecity: " << e.what() << "\n";
+    return 1;
+  }
+  try {
+    SavedValues::Current().Open(options.saveDir.empty() ? PrefsStore::DefaultDirectory() : options.saveDir);
+  } catch (const StoreError& e) {
+    std::cerr << "capecity: " << e.what() << "\n"
+              << "capecity: the store was left as it is; move it aside or pass --save-dir to start a new one\n";
+    return 1;
+  }
+  InputScript script;
+  const BuildScene* first = nullptr;
+  try {
+    if (!options.input.empty()) script = InputScript::Load(options.input);
+    first = PickScene(engine, options.scene);
+  } catch (const DataError& e) {
+    std::cerr << "capecity: " << e.what() << "\n";
+    return 1;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "capecity: " << e.what() << "\n";
+    return 2;
+  }
+  if (!options.headless)
+    engine.log().Write(LogLevel::Info, "this build has no window yet: running headless");
+  if (!options.screenshot.empty())
+    engine.log().Write(LogLevel::Warning, "this build cannot draw yet: no screenshot is written");
+
+  const int frames = options.frames >= 0 ? options.frames : 200;
+  int ran = 0;
+  try {
+    engine.scenes().LoadSceneNow(*first);
+    std::size_t next = 0;
+    std::set<std::string> warned;
+    for (; ran < frames && !engine.app().quitRequested; ++ran) {
+      while (next < script.events.size() && script.events[next].frame == ran) {
+        const InputEvent& ev = script.events[next++];
+        ReadContext ctx;
+        ctx.file = script.file;
+        ctx.pointer = ev.pointer;
+        if (const InputEventHandler* h = FindInputEventHandler(ev.kind)) (*h)(engine, ev, ctx);
+        else if (warned.insert(ev.kind).second)
+          engine.log().Write(LogLevel::Warning, ev.kind + " events have no effect in this build (first at " + ev.pointer + ")");
+      }
+      engine.Frame(options.dt);
+    }
+  } catch (const DataError& e) {
+    std::cerr << "capecity: " << e.what() << "\n";
+    return 1;
+  }
+
+  if (!options.dump.empty()) {
+    const TimeState& t = engine.time();
+    Json prefs = Json::object();
+    for (auto& [k, v] : SavedValues::Current().All()) prefs[k] = v;
+    Scene* active = engine.scenes().activeScene();
+    Json dump = {{"frames", ran},
+                 {"time", t.time},
+                 {"unscaledTime", t.unscaledTime},
+                 {"timeScale", t.timeScale},
+                 {"activeScene", active ? Json{{"index", active->buildIndex()}, {"name", active->name()}} : Json(nullptr)},
+                 {"prefs", prefs},
+                 {"log", engine.log().lines()},
+                 {"objects", DumpObjects(engine)}};
+    try {
+      WriteFileAtomically(options.dump, dump.dump(1) + "\n");
+    } catch (const std::exception& e) {
+      std::cerr << "capecity: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int RunnerMain(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  RunnerOptions options;
+  try {
+    options = ParseRunnerArgs(args);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "capecity: " << e.what() << "\n" << RunnerUsage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << RunnerUsage();
+    return 0;
+  }
+  return RunGame(options, argc > 0 ? argv[0] : "capecity");
+}
+
+}  // namespace cape

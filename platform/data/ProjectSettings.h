@@ -1,0 +1,41 @@
+#pragma once
+// assets/project.json: the build list of scenes, the tags, the 32 layer names and the sections
+// that other layers read (layer collisions, input axes).
+//
+//   {"scenes": [{"index": 0, "name": "Sample", "file": "scenes/Sample.json"}],
+//    "tags": ["Vehicle"], "layers": {"8": "Impact"},
+//    "layerCollisions": [...], "inputAxes": [...]}
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/SceneManager.h"
+#include "platform/data/Codecs.h"
+
+namespace cape {
+
+class ProjectSettings {
+public:
+  // Reads and checks the file; throws DataError naming the file and the place in it.
+  static ProjectSettings Load(const std::string& assetsDir);
+  // A project with only the built-in tags and layers (tests and code-built worlds).
+  ProjectSettings();
+
+  std::string file;
+  std::vector<BuildScene> scenes;  // files made absolute
+  std::vector<std::string> tags;
+  std::array<std::string, 32> layers;
+  Json layerCollisions;  // read by the physics layer
+  Json inputAxes;        // read by the input layer
+
+  // -1 when no layer has that name.
+  int NameToLayer(std::string_view name) const;
+  std::string LayerToName(int layer) const;
+  bool HasTag(std::string_view tag) const;
+};
+
+// Reads a JSON file; a missing file or malformed JSON is a DataError with line and column.
+Json ReadJsonFile(const std::string& path, const std::string& shownName);
+
+}  // namespace cape

@@ -1,0 +1,517 @@
+#include "platform/storage/PrefsStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using cape::PrefsStore;
+using cape::StoreError;
+
+namespace {
+
+// A fresh directory per test, removed with everything in it afterwards.
+class ScratchDir {
+public:
+  ScratchDir() {
+    std::string pattern = (fs::path(::testing::TempDir()) / "prefs-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Direct access to a database file, bypassing PrefsStore, to plant contents or read them back.
+class RawDb {
+public:
+  explicit RawDb(const fs::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+      throw std::runtime_error("cannot open " + file.string() + ": " + sqlite3_errmsg(db_));
+    }
+  }
+  ~RawDb() { sqlite3_close_v2(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void Exec(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+    }
+  }
+
+  // The first column of every row, as text.
+  std::vector<std::string> Column(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+    }
+    std::vector<std::string> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      rows.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+    return rows;
+  }
+
+private:
+  sqlite3* db_ = nullptr;
+};
+
+fs::path StoreFile(const fs::path& dir) { return dir / "prefs.sqlite3"; }
+
+// ---------------------------------------------------------------------------------------------
+// Reading and writing values
+
+TEST(PrefsStoreValues, KeyNeverWrittenReadsZero) {
+  ScratchDir dir;
+  PrefsStore store(dir.path().string());
+  EXPECT_EQ(store.path(), StoreFile(dir.path()).string());
+  EXPECT_TRUE(fs::is_regular_file(store.path()));
+  EXPECT_EQ(store.Get("never"), 0);
+  EXPECT_TRUE(store.All().empty());
+
+  store.Set("written", 5);
+  EXPECT_EQ(store.Get("never"), 0);
+  EXPECT_EQ(store.All().count("never"), 0u) << "reading a key must not create it";
+}
+
+TEST(PrefsStoreValues, ValuesReadBackAtOnceAndAfterReopen) {
+  struct Case {
+    const char* name;
+    std::string key;
+    int32_t value;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "coins", 1250},
+      {"negative", "balance", -42},
+      {"int32 min", "lowest", std::numeric_limits<int32_t>::min()},
+      {"int32 max", "highest", std::numeric_limits<int32_t>::max()},
+      {"explicit zero", "zeroed", 0},
+      {"quotes", "it's a \"quoted\" key", 7},
+      {"sql text", "'; DROP TABLE prefs; --", 8},
+      {"unicode", "Kapstadt \xC3\xBC\xE2\x82\xAC \xF0\x9F\x9A\x97", 9},
+      {"empty", "", 10},
+      {"embedded nul", std::string("a\0b", 3), 11},
+      {"invalid utf-8", "\xFF\xFE\x80", 12},
+      {"numeric-looking", "007", 13},
+      {"trailing space", "coins ", 14},
+  };
+
+  ScratchDir dir;
+  std::map<std::string, int32_t> expected;
+  {
+    PrefsStore store(dir.path().string());
+    for (const Case& c : cases) {
+      store.Set(c.key, c.value);
+      EXPECT_EQ(store.Get(c.key), c.value) << c.name;
+      expected[c.key] = c.value;
+    }
+    EXPECT_EQ(store.All(), expected);
+  }
+  PrefsStore reopened(dir.path().string());
+  for (const Case& c : cases) EXPECT_EQ(reopened.Get(c.key), c.value) << c.name;
+  EXPECT_EQ(reopened.All(), expected);
+}
+
+TEST(PrefsStoreValues, OverwriteKeepsOnlyTheLatestValue) {
+  ScratchDir dir;
+  {
+    PrefsStore store(dir.path().string());
+    store.Set("level", 1);
+    store.Set("level", 2);
+    store.Set("level", -3);
+    EXPECT_EQ(store.Get("level"), -3);
+  }
+  {
+    PrefsStore store(dir.path().string());
+    EXPECT_EQ(store.Get("level"), -3);
+    store.Set("level", 4);
+  }
+  PrefsStore store(dir.path().string());
+  EXPECT_EQ(store.All(), (std::map<std::string, int32_t>{{"level", 4}}));
+  RawDb raw(store.path());
+  EXPECT_EQ(raw.Column("SELECT count(*) FROM prefs"), std::vector<std::string>{"1"});
+}
+
+TEST(PrefsStoreValues, CreatesMissingParentDirectories) {
+  ScratchDir dir;
+  const fs::path nested = dir.path() / "a" / "b" / "c";
+  {
+    PrefsStore store(nested.string());
+    store.Set("x", 1);
+  }
+  EXPECT_TRUE(fs::is_regular_file(StoreFile(nested)));
+  EXPECT_EQ(PrefsStore(nested.string()).Get("x"), 1);
+}
+
+TEST(PrefsStoreValues, FailedWriteThrowsAndKeepsTheNewValueInMemory) {
+  ScratchDir dir;
+  PrefsStore store(dir.path().string());
+  store.Set("coins", 1);
+
+  // Another connection makes every write to the table fail.
+  RawDb raw(store.path());
+  raw.Exec(
+      "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END; CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, "
+      "'refused'); END;");
+
+  try {
+    store.Set("coins", 2);
+    FAIL() << "a refused write must throw";
+  } catch (const StoreError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find(store.path()), std::string::npos) << message;
+    EXPECT_NE(message.find("\"coins\""), std::string::npos) << message;
+  }
+  EXPECT_EQ(store.Get("coins"), 2);
+  EXPECT_EQ(raw.Column("SELECT value FROM prefs WHERE key = 'coins'"),
+            std::vector<std::string>{"1"});
+
+  // Once writes are possible again the same store keeps working.
+  raw.Exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
+  store.Set("coins", 3);
+  EXPECT_EQ(raw.Column("SELECT value FROM prefs WHERE key = 'coins'"),
+            std::vector<std::string>{"3"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// A writer killed at an arbitrary moment
+
+constexpr int kKillKeys = 10;
+
+std::string KillKey(int i) { return "k" + std::to_string(i); }
+
+// Runs in the forked child: writes rounds of k0..k9, each round one higher than the last, and
+// reports through `readyFd` once the first round is committed. Only ever ends by being killed.
+[[noreturn]] void RunWriter(const std::string& dir, int readyFd) {
+  try {
+    PrefsStore store(dir);
+    int32_t round = store.Get(KillKey(0));
+    bool reported = false;
+    for (;;) {
+      ++round;
+      for (int i = 0; i < kKillKeys; ++i) store.Set(KillKey(i), round);
+      if (!reported) {
+        const char byte = 'w';
+        if (write(readyFd, &byte, 1) != 1) _exit(3);
+        reported = true;
+      }
+    }
+  } catch (...) {
+    _exit(2);
+  }
+}
+
+TEST(PrefsStoreCrash, KilledWriterLeavesEveryKeyAtAWrittenValue) {
+  ScratchDir dir;
+  int32_t previousHighest = 0;
+  for (int iteration = 0; iteration < 5; ++iteration) {
+    SCOPED_TRACE("iteration " + std::to_string(iteration));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      RunWriter(dir.path().string(), ready[1]);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const ssize_t got = read(ready[0], &byte, 1);
+    close(ready[0]);
+    if (got == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, 1) << "the writer ended before its first round, status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer stopped on its own, status " << status;
+
+    std::map<std::string, int32_t> all;
+    try {
+      PrefsStore store(dir.path().string());
+      all = store.All();
+    } catch (const StoreError& e) {
+      FAIL() << "store does not open after the kill: " << e.what();
+    }
+    EXPECT_EQ(RawDb(StoreFile(dir.path())).Column("PRAGMA quick_check"),
+              std::vector<std::string>{"ok"});
+    ASSERT_EQ(all.size(), static_cast<size_t>(kKillKeys));
+
+    // Keys are written in order within a round, so the killed round has k0..kj at R and the
+    // rest at R-1. Every round the writer finished before it reported must have survived.
+    std::array<int32_t, kKillKeys> v{};
+    for (int i = 0; i < kKillKeys; ++i) v[i] = all[KillKey(i)];
+    for (int i = 1; i < kKillKeys; ++i) EXPECT_LE(v[i], v[i - 1]) << KillKey(i);
+    EXPECT_GE(v[kKillKeys - 1], v[0] - 1);
+    EXPECT_GT(v[kKillKeys - 1], previousHighest) << "a committed round was lost";
+    previousHighest = v[0];
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stores that cannot be used are reported and left alone
+
+// A prefs table in the store's own shape, without the CHECK constraint so bad values fit.
+constexpr const char* kPlainTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
+
+void PlantDb(const fs::path& dir, const std::string& sql) {
+  RawDb raw(StoreFile(dir));
+  raw.Exec(sql);
+}
+
+// Builds a store large enough to span many pages, then overwrites one leaf page in the middle.
+void PlantDamagedPages(const fs::path& dir) {
+  constexpr int kPage = 4096;
+  {
+    RawDb raw(StoreFile(dir));
+    raw.Exec(std::string("PRAGMA page_size=") + std::to_string(kPage) + ";" + kPlainTable);
+    raw.Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO prefs SELECT printf('key-%06d-%s', i, hex(zeroblob(20))), i FROM n;");
+  }
+  std::string bytes = ReadBytes(StoreFile(dir));
+  const size_t pages = bytes.size() / kPage;
+  ASSERT_GT(pages, 10u);
+  const size_t page = pages / 2;
+  bytes.replace(page * kPage, kPage, std::string(kPage, '\xA5'));
+  WriteBytes(StoreFile(dir), bytes);
+}
+
+TEST(PrefsStoreDamage, UnusableStoreIsReportedAndLeftUnchanged) {
+  struct Case {
+    const char* name;
+    // Prepares the scratch dir; returns the directory to open the store in.
+    std::function<fs::path(const fs::path&)> setup;
+    std::string expectedInMessage;
+  };
+  const std::vector<Case> cases = {
+      {"garbage bytes",
+       [](const fs::path& d) {
+         std::string bytes;
+         for (int i = 0; i < 8192; ++i) bytes += static_cast<char>((i * 7919 + 13) % 251);
+         WriteBytes(StoreFile(d), bytes);
+         return d;
+       },
+       "not a SQLite database"},
+      {"short text file",
+       [](const fs::path& d) {
+         WriteBytes(StoreFile(d), "coins=12\n");
+         return d;
+       },
+       "not a SQLite database"},
+      {"text value",
+       [](const fs::path& d) {
+         PlantDb(d, std::string(kPlainTable) +
+                        "INSERT INTO prefs VALUES ('level', 3), ('coins', 'lots');");
+         return d;
+       },
+       "\"coins\""},
+      {"real value",
+       [](const fs::path& d) {
+         PlantDb(d, std::string(kPlainTable) + "INSERT INTO prefs VALUES ('speed', 1.5);");
+         return d;
+       },
+       "\"speed\""},
+      {"value above int32",
+       [](const fs::path& d) {
+         PlantDb(d, std::string(kPlainTable) + "INSERT INTO prefs VALUES ('big', 2147483648);");
+         return d;
+       },
+       "\"big\""},
+      {"value below int32",
+       [](const fs::path& d) {
+         PlantDb(d, std::string(kPlainTable) + "INSERT INTO prefs VALUES ('small', -2147483649);");
+         return d;
+       },
+       "\"small\""},
+      {"table of another shape",
+       [](const fs::path& d) {
+         PlantDb(d, "CREATE TABLE prefs (name TEXT, amount REAL); INSERT INTO prefs VALUES ('a', 1);");
+         return d;
+       },
+       "wrong shape"},
+      {"key column without text affinity",
+       [](const fs::path& d) {
+         PlantDb(d, "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value INTEGER);");
+         return d;
+       },
+       "wrong shape"},
+      {"view named prefs",
+       [](const fs::path& d) {
+         PlantDb(d, "CREATE VIEW prefs AS SELECT 'a' AS key, 1 AS value;");
+         return d;
+       },
+       "view named prefs"},
+      {"index named prefs",
+       [](const fs::path& d) {
+         PlantDb(d, "CREATE TABLE t (a); CREATE INDEX prefs ON t (a);");
+         return d;
+       },
+       "index named prefs"},
+      {"damaged pages",
+       [](const fs::path& d) {
+         PlantDamagedPages(d);
+         return d;
+       },
+       "damaged"},
+      {"directory is a regular file",
+       [](const fs::path& d) {
+         const fs::path file = d / "not-a-dir";
+         WriteBytes(file, "keep me");
+         return file;
+       },
+       "cannot create directory"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const fs::path storeDir = c.setup(dir.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    // The file whose bytes must survive: the store file, or the file in the directory's place.
+    const fs::path guarded = fs::is_directory(storeDir) ? StoreFile(storeDir) : storeDir;
+    const std::string before = ReadBytes(guarded);
+    ASSERT_FALSE(before.empty());
+
+    try {
+      PrefsStore store(storeDir.string());
+      ADD_FAILURE() << "opened without error";
+    } catch (const StoreError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(StoreFile(storeDir).string()), std::string::npos) << message;
+      EXPECT_NE(message.find(c.expectedInMessage), std::string::npos) << message;
+    }
+    EXPECT_TRUE(fs::exists(guarded));
+    EXPECT_EQ(ReadBytes(guarded), before) << "the file was modified";
+  }
+}
+
+TEST(PrefsStoreDamage, StoreFileThatIsADirectoryIsReported) {
+  ScratchDir dir;
+  fs::create_directory(StoreFile(dir.path()));
+  try {
+    PrefsStore store(dir.path().string());
+    FAIL() << "opened without error";
+  } catch (const StoreError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find(StoreFile(dir.path()).string()), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(fs::is_directory(StoreFile(dir.path())));
+}
+
+TEST(PrefsStoreDamage, EmptyFileLeftByAnInterruptedCreateOpensAsNewStore) {
+  ScratchDir dir;
+  WriteBytes(StoreFile(dir.path()), "");
+  {
+    PrefsStore store(dir.path().string());
+    EXPECT_TRUE(store.All().empty());
+    store.Set("a", 1);
+  }
+  EXPECT_EQ(PrefsStore(dir.path().string()).Get("a"), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default location
+
+// Sets or unsets an environment variable for the scope, then puts back what was there.
+class EnvOverride {
+public:
+  EnvOverride(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvOverride() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(PrefsStoreLocation, DefaultDirectoryFollowsXdgThenHome) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdg;
+    std::optional<std::string> home;
+    std::optional<std::string> expected;  // nullopt: no usable directory
+  };
+  const std::vector<Case> cases = {
+      {"xdg set", "/data/xdg", "/home/p", "/data/xdg/capecity"},
+      {"xdg with trailing slash", "/data/xdg/", "/home/p", "/data/xdg/capecity"},
+      {"xdg set, home unset", "/data/xdg", std::nullopt, "/data/xdg/capecity"},
+      {"xdg unset", std::nullopt, "/home/p", "/home/p/.local/share/capecity"},
+      {"xdg empty", "", "/home/p", "/home/p/.local/share/capecity"},
+      {"xdg relative", "data/xdg", "/home/p", "/home/p/.local/share/capecity"},
+      {"neither set", std::nullopt, std::nullopt, std::nullopt},
+      {"home empty", std::nullopt, "", std::nullopt},
+      {"home relative", "", "home/p", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvOverride xdg("XDG_DATA_HOME", c.xdg);
+    EnvOverride home("HOME", c.home);
+    if (c.expected) {
+      EXPECT_EQ(PrefsStore::DefaultDirectory(), *c.expected);
+    } else {
+      EXPECT_THROW(PrefsStore::DefaultDirectory(), StoreError);
+    }
+  }
+}
+
+}  // namespace
