@@ -1,0 +1,52 @@
+// The engine core under load: a frame of many updating objects, and reading a large scene.
+#include <benchmark/benchmark.h>
+
+#include "platform/data/AssetDatabase.h"
+#include "platform/data/Reflection.h"
+#include "tests/support/SceneTestContext.h"
+#include "tests/support/TempAssets.h"
+
+namespace cape {
+namespace {
+
+// A small moving object: the typical per-frame work of a simple behaviour.
+class Spinner : public Component {
+  CAPE_COMPONENT(Spinner)
+public:
+  float degreesPerSecond = 90;
+  void Update() override { transform().Rotate(Vec3(0, degreesPerSecond * Time::deltaTime(), 0)); }
+};
+CAPE_REGISTER(Spinner) { b.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+
+void BM_FrameOf10000UpdatingObjects(benchmark::State& state) {
+  test::SceneTestContext world(0.05f);
+  for (int i = 0; i < 10000; ++i) world.SpawnWith<Spinner>("S" + std::to_string(i));
+  world.Step();
+  for (auto _ : state) world.engine.Frame(0.05f);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameOf10000UpdatingObjects)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSceneOf10000Objects(benchmark::State& state) {
+  test::TempAssets assets;
+  assets.WriteProject({"Big"});
+  std::string scene = R"({"objects": [)";
+  for (int i = 0; i < 100; ++i) {
+    scene += std::string(i ? "," : "") + R"({"name": "Block)" + std::to_string(i) + R"(", "children": [)";
+    for (int j = 0; j < 99; ++j)
+      scene += std::string(j ? "," : "") + R"({"name": "B)" + std::to_string(j) + R"(", "position": [1, 2, 3], "euler": [0, 90, 0],
+        "components": [{"type": "Spinner", "fields": {"degreesPerSecond": 45}}]})";
+    scene += "]}";
+  }
+  scene += "]}";
+  assets.Write("scenes/Big.json", scene);
+  test::SceneTestContext world;
+  world.UseAssets(assets.dir);
+  const BuildScene* big = world.engine.scenes().FindBuildScene(0);
+  for (auto _ : state) world.engine.scenes().LoadSceneNow(*big);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LoadSceneOf10000Objects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cape
