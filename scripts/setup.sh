@@ -9,6 +9,7 @@ shift || true
 packages=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libglm-dev libsqlite3-dev
+  libbullet-dev libopenal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
