@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/app/InputScript.h"
+#include "platform/app/OpenUrl.h"
 #include "platform/core/Engine.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/data/Dump.h"
@@ -142,6 +143,15 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   }
   if (!options.headless)
     engine.log().Write(LogLevel::Info, "this build has no window yet: running headless");
+  // Headless runs (tests, replays) only record the addresses the game asks to open.
+  const bool openForReal = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  engine.app().openUrl = [openForReal](const std::string& url) {
+    if (!openForReal) {
+      Log::Info("open address: " + url);
+      return;
+    }
+    if (!OpenWithDefaultHandler(url)) Log::Warning("could not open address: " + url);
+  };
   if (!options.screenshot.empty())
     engine.log().Write(LogLevel::Warning, "this build cannot draw yet: no screenshot is written");
 
@@ -165,6 +175,9 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     }
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "capecity: stopped at frame " << ran << ": " << e.what() << "\n";
     return 1;
   }
 

@@ -120,6 +120,12 @@ TEST_F(SceneDataTest, FieldsReferencesAndCallbacksLoadAndDump) {
   h->onHit.Invoke();
   h->onHit.Invoke();
   EXPECT_EQ(hb->hits, 4);
+  // A registered operation by name after a delay of scaled time.
+  hb->Invoke("Ping", 0.03f);
+  world.Step();
+  EXPECT_EQ(hb->hits, 4);
+  world.Step();
+  EXPECT_EQ(hb->hits, 5);
   EXPECT_EQ(hb->lastText, "bang");
   EXPECT_EQ(hb->target.get(), a);
 
