@@ -10,6 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libglm-dev libsqlite3-dev
   libbullet-dev libopenal-dev
+  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
