@@ -13,6 +13,7 @@
 
 #include "platform/app/InputScript.h"
 #include "platform/app/OpenUrl.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/data/Dump.h"
@@ -111,6 +112,8 @@ void WriteFileAtomically(const std::string& path, const std::string& text) {
 }  // namespace
 
 int RunGame(const RunnerOptions& options, const std::string& argv0) {
+  // Sound only where a person may be listening.
+  AudioSystem::SetHeadless(options.headless);
   Engine engine;
   engine.MakeCurrent();
   engine.log().SetEcho(true);

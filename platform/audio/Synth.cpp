@@ -1,0 +1,338 @@
+#include "platform/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/audio/Wav.h"
+
+namespace cape {
+
+namespace {
+
+constexpr float kRate = static_cast<float>(kSynthFrequency);
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kPeak = 0.9f;              // normalised peak of every clip
+constexpr float kLoopCrossfade = 0.05f;    // seconds blended across the wrap of a looping clip
+
+// White noise in [-1, 1] from a splitmix64 stream.
+class Noise {
+public:
+  explicit Noise(std::uint64_t seed) : state_(seed) {}
+  float operator()() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0);  // 2^52
+  }
+
+private:
+  std::uint64_t state_;
+};
+
+// One-pole low-pass; cutoff in Hz.
+class LowPass {
+public:
+  explicit LowPass(float cutoff) : a_(1.0f - std::exp(-kTwoPi * cutoff / kRate)) {}
+  float operator()(float x) { return z_ += a_ * (x - z_); }
+
+private:
+  float a_;
+  float z_ = 0;
+};
+
+// Chamberlin state-variable filter, band-pass output; cutoff may change per sample (kept
+// well below a sixth of the sample rate, where this form stays stable).
+class BandPass {
+public:
+  explicit BandPass(float q) : damping_(1.0f / q) {}
+  float operator()(float x, float cutoff) {
+    const float f = 2.0f * std::sin(3.14159265f * cutoff / kRate);
+    low_ += f * band_;
+    const float high = x - low_ - damping_ * band_;
+    band_ += f * high;
+    return band_;
+  }
+
+private:
+  float damping_;
+  float low_ = 0, band_ = 0;
+};
+
+// Phase accumulator for swept oscillators (radians).
+class Phase {
+public:
+  float operator()(float hz) {
+    const float p = phase_;
+    phase_ += kTwoPi * hz / kRate;
+    if (phase_ > kTwoPi) phase_ -= kTwoPi;
+    return p;
+  }
+
+private:
+  float phase_ = 0;
+};
+
+float Decay(float t, float rate) { return t < 0 ? 0.0f : std::exp(-t * rate); }
+float Sine(float hz, float t) { return std::sin(kTwoPi * hz * t); }
+
+using Buffer = std::vector<float>;
+
+struct Recipe {
+  const char* name;
+  float seconds;
+  bool loop;
+  void (*render)(Buffer&, Noise&);
+};
+
+// ---- Recipes: each fills the whole buffer; levels are relative (the clip is normalised) ---
+
+void Click(Buffer& b, Noise& n) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    b[i] = Sine(1800, t) * Decay(t, 90) + 0.35f * n() * Decay(t, 500);
+  }
+}
+
+void Punch(Buffer& b, Noise& n) {
+  Phase body;
+  LowPass thud(1200);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float hz = 50 + 110 * Decay(t, 30);  // the body's pitch falls as it lands
+    b[i] = std::sin(body(hz)) * Decay(t, 16) + 0.8f * thud(n()) * Decay(t, 45);
+  }
+}
+
+void Whoosh(Buffer& b, Noise& n) {
+  BandPass air(1.2f);
+  const float len = static_cast<float>(b.size()) / kRate;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float hump = std::sin(3.14159265f * t / len);
+    b[i] = air(n(), 400 + 2200 * hump) * hump * hump;
+  }
+}
+
+void Gunshot(Buffer& b, Noise& n) {
+  LowPass tail(2500);
+  Phase thump;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float w = n();
+    b[i] = w * Decay(t, 60) + 0.6f * tail(w) * Decay(t, 9) +
+           0.8f * std::sin(thump(60 + 60 * Decay(t, 40))) * Decay(t, 18);
+  }
+}
+
+// A metallic tick at `at` seconds: a noise spike and a short ring.
+float Tick(float t, float at, float ringHz, Noise& n) {
+  const float d = t - at;
+  if (d < 0) return 0;
+  return n() * Decay(d, 500) + 0.6f * Sine(ringHz, d) * Decay(d, 70);
+}
+
+void DryFire(Buffer& b, Noise& n) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    b[i] = Tick(t, 0.0f, 3200, n) + 0.8f * Tick(t, 0.04f, 2700, n);
+  }
+}
+
+void Reload(Buffer& b, Noise& n) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    b[i] = Tick(t, 0.0f, 2300, n) + 0.8f * Tick(t, 0.2f, 1700, n) + Tick(t, 0.38f, 2900, n);
+  }
+}
+
+void Explosion(Buffer& b, Noise& n) {
+  LowPass rumble(600);
+  Phase sub;
+  float brown = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float w = n();
+    brown = 0.995f * brown + 0.05f * w;  // leaky integration: energy piles up in the lows
+    const float swell = (1 - std::exp(-t * 200)) * Decay(t, 2.0f);
+    b[i] = 1.2f * rumble(brown) * swell + 0.7f * w * Decay(t, 14) +
+           0.9f * std::sin(sub(38 + 30 * Decay(t, 5))) * Decay(t, 2.5f);
+  }
+}
+
+void EngineLoop(Buffer& b, Noise& n) {
+  // A 40 Hz firing rate and its harmonics; every frequency is whole in Hz, so one second loops.
+  LowPass exhaust(500);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    float tone = 0;
+    for (int k = 1; k <= 10; ++k) tone += std::sin(kTwoPi * 40.0f * k * t + 0.7f * k) / k;
+    const float c = 0.5f + 0.5f * std::cos(kTwoPi * 40 * t);
+    const float pulse = c * c * c;
+    b[i] = tone * (0.6f + 0.4f * pulse) + 1.5f * exhaust(n()) * pulse;
+  }
+}
+
+void RotorLoop(Buffer& b, Noise& n) {
+  // Blades pass 12 times a second: a chopped, low-passed rush over a steady turbine whine.
+  LowPass rush(900);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float c = 0.5f + 0.5f * std::cos(kTwoPi * 12 * t);
+    const float chop = std::pow(c, 8.0f);
+    b[i] = chop * (3.0f * rush(n()) + 0.5f * Sine(48, t)) + 0.15f * Sine(96, t) + 0.08f * Sine(880, t);
+  }
+}
+
+void Siren(Buffer& b, Noise&) {
+  // Frequency 950 +- 350 Hz over a 2 s wail; the sine sweep integrates to zero over the
+  // period, so the phase at the end is a whole number of cycles (1900).
+  const float period = static_cast<float>(b.size()) / kRate;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const double t = i / static_cast<double>(kRate);
+    const double cycles = 950.0 * t + 350.0 * period / kTwoPi * (1.0 - std::cos(kTwoPi * t / period));
+    const double ph = 6.283185307179586 * cycles;
+    b[i] = static_cast<float>(std::sin(ph) + 0.3 * std::sin(3 * ph) + 0.1 * std::sin(5 * ph));
+  }
+}
+
+void Laser(Buffer& b, Noise&) {
+  Phase osc;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float hz = (280 + 1600 * Decay(t, 7)) * (1 + 0.03f * Sine(30, t));
+    const float attack = std::min(1.0f, t / 0.005f);
+    b[i] = std::tanh(2.5f * std::sin(osc(hz))) * attack * Decay(t, 5);
+  }
+}
+
+void Pickup(Buffer& b, Noise&) {
+  // Two rising notes: A5, then E6.
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const bool second = t >= 0.1f;
+    const float hz = second ? 1318.51f : 880.0f;
+    const float d = second ? t - 0.1f : t;
+    const float attack = std::min(1.0f, d / 0.002f);
+    b[i] = (Sine(hz, d) + 0.25f * Sine(2 * hz, d)) * attack * Decay(d, 12);
+  }
+}
+
+void Door(Buffer& b, Noise& n) {
+  Phase thud;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float latch = t - 0.03f;
+    b[i] = std::sin(thud(55 + 40 * Decay(t, 20))) * Decay(t, 9) +
+           (latch >= 0 ? 0.5f * n() * Decay(latch, 250) + 0.3f * Sine(1400, latch) * Decay(latch, 80) : 0.0f);
+  }
+}
+
+const Recipe kRecipes[] = {
+    {"click", 0.06f, false, Click},
+    {"punch", 0.25f, false, Punch},
+    {"whoosh", 0.45f, false, Whoosh},
+    {"gunshot", 0.7f, false, Gunshot},
+    {"dry_fire", 0.09f, false, DryFire},
+    {"reload", 0.55f, false, Reload},
+    {"explosion", 2.2f, false, Explosion},
+    {"engine_loop", 1.0f, true, EngineLoop},
+    {"rotor_loop", 1.0f, true, RotorLoop},
+    {"siren", 2.0f, true, Siren},
+    {"laser", 0.5f, false, Laser},
+    {"pickup", 0.3f, false, Pickup},
+    {"door", 0.5f, false, Door},
+};
+
+const Recipe* FindRecipe(std::string_view name) {
+  for (const Recipe& r : kRecipes)
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+std::uint64_t SeedOf(std::string_view name) {
+  std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  return h;
+}
+
+}  // namespace
+
+const std::vector<std::string>& SynthClipNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const Recipe& r : kRecipes) v.emplace_back(r.name);
+    return v;
+  }();
+  return names;
+}
+
+std::optional<AudioClip> Synthesize(std::string_view name) {
+  const Recipe* r = FindRecipe(name);
+  if (!r) return std::nullopt;
+  const std::size_t frames = static_cast<std::size_t>(std::lround(r->seconds * kRate));
+  // A looping clip renders a little past its end and blends that tail into its head, so the
+  // parts that are not periodic (noise, filter states) wrap without a jump.
+  const std::size_t fade = r->loop ? static_cast<std::size_t>(kLoopCrossfade * kRate) : 0;
+  Buffer b(frames + fade, 0.0f);
+  Noise noise(SeedOf(name));
+  r->render(b, noise);
+  if (r->loop) {
+    for (std::size_t i = 0; i < fade; ++i) {
+      const float w = static_cast<float>(i) / static_cast<float>(fade);
+      b[i] = b[i] * w + b[frames + i] * (1 - w);
+    }
+    b.resize(frames);
+  } else {
+    // Short ramps at both ends keep a one-shot from starting or stopping with a click.
+    const std::size_t in = static_cast<std::size_t>(0.0005f * kRate), out = static_cast<std::size_t>(0.005f * kRate);
+    for (std::size_t i = 0; i < in && i < frames; ++i) b[i] *= static_cast<float>(i) / in;
+    for (std::size_t i = 0; i < out && i < frames; ++i) b[frames - 1 - i] *= static_cast<float>(i) / out;
+  }
+  float peak = 0;
+  for (float x : b) peak = std::max(peak, std::fabs(x));
+  const float gain = peak > 0 ? kPeak / peak : 0.0f;
+
+  AudioClip clip;
+  clip.name = "synth:" + std::string(name);
+  clip.frequency = kSynthFrequency;
+  clip.channels = 1;
+  clip.samples.resize(frames);
+  for (std::size_t i = 0; i < frames; ++i)
+    clip.samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(b[i] * gain, -1.0f, 1.0f) * 32767.0f));
+  return clip;
+}
+
+AudioClipRef SynthClip(std::string_view name) {
+  // Rendered once per process: the clips are immutable and the same for every engine.
+  static std::mutex mutex;
+  static std::map<std::string, AudioClipRef, std::less<>> cache;
+  std::lock_guard lock(mutex);
+  auto found = cache.find(name);
+  if (found != cache.end()) return found->second;
+  std::optional<AudioClip> clip = Synthesize(name);
+  if (!clip) return {};
+  AudioClipRef ref = AudioClipRef::Make(std::move(*clip));
+  cache.emplace(std::string(name), ref);
+  return ref;
+}
+
+std::vector<std::string> WriteSynthClips(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw std::runtime_error("cannot make " + dir + ": " + ec.message());
+  std::vector<std::string> written;
+  for (const std::string& name : SynthClipNames()) {
+    const std::string path = (std::filesystem::path(dir) / (name + ".wav")).string();
+    WriteWavFile(path, *SynthClip(name));
+    written.push_back(path);
+  }
+  return written;
+}
+
+}  // namespace cape
