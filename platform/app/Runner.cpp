@@ -165,16 +165,18 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     std::size_t next = 0;
     std::set<std::string> warned;
     for (; ran < frames && !engine.app().quitRequested; ++ran) {
-      while (next < script.events.size() && script.events[next].frame == ran) {
-        const InputEvent& ev = script.events[next++];
-        ReadContext ctx;
-        ctx.file = script.file;
-        ctx.pointer = ev.pointer;
-        if (const InputEventHandler* h = FindInputEventHandler(ev.kind)) (*h)(engine, ev, ctx);
-        else if (warned.insert(ev.kind).second)
-          engine.log().Write(LogLevel::Warning, ev.kind + " events have no effect in this build (first at " + ev.pointer + ")");
-      }
-      engine.Frame(options.dt);
+      // Scripted input applies inside the frame, before the engine systems see the devices.
+      engine.Frame(options.dt, [&] {
+        while (next < script.events.size() && script.events[next].frame == ran) {
+          const InputEvent& ev = script.events[next++];
+          ReadContext ctx;
+          ctx.file = script.file;
+          ctx.pointer = ev.pointer;
+          if (const InputEventHandler* h = FindInputEventHandler(ev.kind)) (*h)(engine, ev, ctx);
+          else if (warned.insert(ev.kind).second)
+            engine.log().Write(LogLevel::Warning, ev.kind + " events have no effect in this build (first at " + ev.pointer + ")");
+        }
+      });
     }
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";

@@ -60,7 +60,7 @@ EngineSystem* Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
 
 // ---- The frame loop ------------------------------------------------------------------------
 
-void Engine::Frame(float realDeltaSeconds) {
+void Engine::Frame(float realDeltaSeconds, const std::function<void()>& atStart) {
   current_ = this;
   TimeState& t = time_;
   t.frameCount++;
@@ -75,6 +75,7 @@ void Engine::Frame(float realDeltaSeconds) {
   const float frameDt = std::min(realDeltaSeconds, t.maximumDeltaTime) * t.timeScale;
   t.deltaTime = frameDt;
   t.time += frameDt;
+  if (atStart) atStart();
   for (auto& s : systems_) s->FrameBegin();
 
   // 3. Fixed steps.

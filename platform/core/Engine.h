@@ -69,7 +69,7 @@ public:
 
   // Runs one frame of `realDeltaSeconds` real time. The frame order:
   //   1. scene loads advance (a finished load activates its scene: awake, enable)
-  //   2. time advances; systems' FrameBegin
+  //   2. time advances; `atStart` (the runner's scripted input); systems' FrameBegin
   //   3. zero or more fixed steps: Start of new components, every FixedUpdate, systems' FixedStep
   //      (physics step, trigger and collision callbacks)
   //   4. Start of new components, then every Update
@@ -78,7 +78,7 @@ public:
   //   7. every LateUpdate
   //   8. systems' Render
   //   9. removal of destroyed objects (disable and destroy callbacks); systems' FrameEnd
-  void Frame(float realDeltaSeconds);
+  void Frame(float realDeltaSeconds, const std::function<void()>& atStart = {});
 
   TimeState& time() { return time_; }
   SceneManager& scenes() { return scenes_; }

@@ -7,7 +7,8 @@
 //      {"object": "/GameManager", "component": "GameManager", "field": "forceStopAudio", "equals": false},
 //      {"object": "/Canvas/Text", "active": false},
 //      {"log": "contains", "text": "Wasted"},
-//      {"pointer": "/time", "near": 5.0, "tolerance": 1e-3}]}
+//      {"pointer": "/time", "near": 5.0, "tolerance": 1e-3},
+//      {"object": "/Canvas/Label", "component": "Text", "field": "color", "index": 3, "above": 0.9}]}
 //
 // "runs" > 1 repeats the run on the same save directory (durability across runs); checks apply
 // to the last dump. "expectExit" with "stderr" checks a run that must fail.
@@ -114,6 +115,16 @@ bool Check(const Json& dump, const Json& c, const std::string& stderrText, std::
   if (!value) {
     why = "check names nothing to look at";
     return false;
+  }
+  // "index" picks one element of a list value (a colour's alpha is index 3).
+  if (c.contains("index")) {
+    const std::size_t i = c["index"].get<std::size_t>();
+    if (!value->is_array() || i >= value->size()) {
+      why = "no element " + std::to_string(i) + " in " + value->dump();
+      return false;
+    }
+    holder = Json((*value)[i]);
+    value = &holder;
   }
   why = "value is " + value->dump();
   if (c.contains("equals")) return *value == c["equals"];

@@ -1,0 +1,126 @@
+#include "shell/GameManager.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioSystem.h"
+#include "shell/PlayerPrefsManager.h"
+
+namespace cape {
+
+Ref<GameManager> GameManager::gameManager;
+
+CAPE_REGISTER(GameManager) {
+  b.field("playercamera", &GameManager::playercamera);
+  b.stateFn("gameManager", [](const GameManager&) { return gameManager; });
+  b.field("loadingScreen", &GameManager::loadingScreen);
+  b.field("loadingBar", &GameManager::loadingBar);
+  b.field("audioMuteBtn", &GameManager::audioMuteBtn);
+  b.field("audioUnmuteBtn", &GameManager::audioUnmuteBtn);
+  b.field("buttonClickAudio", &GameManager::buttonClickAudio);
+  b.field("forceStopAudio", &GameManager::forceStopAudio);
+  b.state("audioSource", &GameManager::audioSource);
+  b.op("LoadScene", &GameManager::LoadScene);
+  b.op("Restart", &GameManager::Restart);
+  b.op("Redirect", &GameManager::Redirect);
+  b.op("TriggerAudio", &GameManager::TriggerAudio);
+  b.op("Pause", &GameManager::Pause);
+  b.op("Quit", &GameManager::Quit);
+  b.op("PlayButtonAudio", &GameManager::PlayButtonAudio);
+}
+
+GameManager* GameManager::Instance() { return FindInstance(gameManager); }
+
+namespace {
+PlayerPrefsManager* Prefs() { return PlayerPrefsManager::Instance(); }
+int GetSaved(const std::string& key) { return Prefs() ? Prefs()->GetPrefs(key) : 0; }
+void SetSaved(const std::string& key, int v) {
+  if (Prefs()) Prefs()->SetPrefs(key, v);
+}
+std::string AudioKey() { return Prefs() ? Prefs()->audioString : std::string("audio"); }
+}  // namespace
+
+void GameManager::Start() {
+  Application::SetResolution(960, 540, true);
+  Time::setTargetFrameRate(20);
+  if (loadingScreen) loadingScreen->SetActive(false);
+  Time::setTimeScale(1);
+  AudioSource* source = gameObject().AddComponent<AudioSource>();
+  source->playOnAwake = false;
+  source->loop = false;
+  audioSource = source;
+  if (GetSaved("FirstRun") != 0) {
+    SetupAudioSources(GetSaved(AudioKey()));
+  } else {
+    SetupAudioSources(1);
+    SetSaved(AudioKey(), 1);
+    SetSaved("FirstRun", 1);
+  }
+}
+
+void GameManager::Update() {
+  if (GetSaved("FirstRun") == 0) return;
+  if (forceStopAudio) AudioSourceVolume(0);
+  else SetupAudioSources(GetSaved(AudioKey()));
+}
+
+void GameManager::SetupAudioSources(int value) {
+  if (audioMuteBtn) audioMuteBtn->SetActive(value == 1);
+  if (audioUnmuteBtn) audioUnmuteBtn->SetActive(value != 1);
+  AudioSourceVolume(value);
+}
+
+void GameManager::AudioSourceVolume(int value) {
+  // The audio system keeps the list of sources; only those on active objects follow the rule.
+  AudioSystem* audio = Engine::Current().GetSystem<AudioSystem>();
+  if (!audio) return;
+  const std::vector<AudioSource*> sources = audio->sources();  // a copy: enabling may change the lists
+  for (AudioSource* s : sources)
+    if (s->gameObject().activeInHierarchy()) s->set_enabled(value == 1);
+}
+
+void GameManager::LoadScene(int sceneIndex) { StartCoroutine(Load(sceneIndex)); }
+
+void GameManager::Restart() { StartCoroutine(RestartLevel()); }
+
+void GameManager::Redirect(std::string url) { Application::OpenURL(url); }
+
+void GameManager::TriggerAudio(bool enable) {
+  SetSaved(AudioKey(), enable ? 1 : 0);
+  SetupAudioSources(enable ? 1 : 0);
+}
+
+void GameManager::Pause(bool enable) {
+  forceStopAudio = enable;
+  Time::setTimeScale(enable ? 0.0f : 1.0f);
+}
+
+void GameManager::Quit() {
+  SetSaved("FirstRun", 0);
+  Application::Quit();
+}
+
+void GameManager::PlayButtonAudio() {
+  if (audioSource && buttonClickAudio) audioSource->PlayOneShot(buttonClickAudio);
+}
+
+Routine GameManager::Load(int sceneIndex) {
+  if (loadingScreen) loadingScreen->SetActive(true);
+  auto op = Engine::Current().scenes().LoadSceneAsync(sceneIndex);
+  for (;;) {
+    if (op->isDone) {
+      // The scene that replaced this one usually took the screen with it.
+      if (loadingScreen) loadingScreen->SetActive(false);
+      co_return;
+    }
+    if (loadingBar) loadingBar->setFillAmount(std::clamp(op->progress / 0.9f, 0.0f, 1.0f));
+    co_await NextFrame();
+  }
+}
+
+Routine GameManager::RestartLevel() {
+  co_await WaitForSeconds(5);
+  Scene* active = Engine::Current().scenes().activeScene();
+  LoadScene(active ? active->buildIndex() : 0);
+}
+
+}  // namespace cape

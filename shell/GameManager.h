@@ -1,0 +1,52 @@
+#pragma once
+// The game-wide switches of a scene: display and frame-rate requests at start, the sound
+// setting and its two buttons, pause, scene changes behind a loading screen with a progress
+// bar, restart, opening an address, quitting, and the click sound of buttons.
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/data/Reflection.h"
+#include "platform/ui/Image.h"
+
+namespace cape {
+
+class GameManager : public Component {
+  CAPE_COMPONENT(GameManager)
+public:
+  // The scene's manager: cached, or the first active one in the loaded scenes.
+  static GameManager* Instance();
+
+  // The orbit camera whose follow target the chosen player character sets. (Typed loosely until
+  // the camera component exists; it is the first component of its object.)
+  Ref<Component> playercamera;
+  Ref<GameObject> loadingScreen;  // shown while a scene loads
+  Ref<Image> loadingBar;          // its fill amount shows the load progress
+  Ref<GameObject> audioMuteBtn;   // shown while sound is on; pressing it turns sound off
+  Ref<GameObject> audioUnmuteBtn; // shown while sound is off; pressing it turns sound on
+  AudioClipRef buttonClickAudio;  // the click sound
+  bool forceStopAudio = false;    // true while paused: every audio source is silenced
+
+  void LoadScene(int sceneIndex);
+  void Restart();
+  void Redirect(std::string url);
+  void TriggerAudio(bool enable);
+  void Pause(bool enable);
+  void Quit();
+  void PlayButtonAudio();
+
+  void Start() override;
+  void Update() override;
+
+private:
+  void SetupAudioSources(int value);
+  void AudioSourceVolume(int value);
+  Routine Load(int sceneIndex);
+  Routine RestartLevel();
+
+  static Ref<GameManager> gameManager;
+  Ref<AudioSource> audioSource;  // plays the click sound; made at start
+};
+
+}  // namespace cape
