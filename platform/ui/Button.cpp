@@ -1,0 +1,25 @@
+#include "platform/ui/Button.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
+
+namespace cape {
+
+CAPE_REGISTER(Button) {
+  b.field("interactable", &Button::interactable);
+  b.field("onClick", &Button::onClick);
+  b.state("pressed", &Button::pressed_);
+  b.op("Press", &Button::Press);
+}
+
+bool Button::IsInteractable() const { return interactable && CanvasGroup::Of(gameObject()).interactable; }
+
+void Button::Press() {
+  if (IsInteractable()) onClick.Invoke();
+}
+
+void Button::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }
+void Button::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+void Button::OnPointerClick(const PointerEventData&) { Press(); }
+
+}  // namespace cape
