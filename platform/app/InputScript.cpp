@@ -90,7 +90,8 @@ InputScript InputScript::Load(const std::string& path) {
     }
     const Shape* shape = nullptr;
     for (auto& s : kShapes)
-      if (e.contains(s.kind)) {
+      // A mouse event may name its button; that does not make it a button event.
+      if (e.contains(s.kind) && !(std::string(s.kind) == "button" && e.contains("mouse"))) {
         if (shape) ctx.Fail(std::string("an event is one of button, axis, key, touch, mouse, click, call; this one has both ") +
                             shape->kind + " and " + s.kind);
         shape = &s;

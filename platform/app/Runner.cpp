@@ -14,6 +14,7 @@
 #include "platform/app/InputScript.h"
 #include "platform/app/OpenUrl.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/Input.h"
 #include "platform/core/Engine.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/data/Dump.h"
@@ -121,6 +122,8 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   AssetDatabase& assets = AssetDatabase::Current();
   try {
     assets.SetRoot(options.assets.empty() ? DefaultAssets(argv0) : options.assets);
+    // Bad axis definitions in project.json stop the run before anything starts.
+    Input::Current().ReloadAxes();
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";
     return 1;

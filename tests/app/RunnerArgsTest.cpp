@@ -79,8 +79,10 @@ TEST(RunnerInputTest, BadEventsNameTheirPlace) {
   }
   test::TempAssets dir;
   auto script = InputScript::Load(dir.Write("ok.json", R"({"events": [{"frame": 5, "key": "C", "state": "down"},
-      {"frame": 1, "mouse": "move", "x": 10, "y": 20}, {"frame": 1, "click": "/Canvas/Play"}]})"));
-  ASSERT_EQ(script.events.size(), 3u);
+      {"frame": 1, "mouse": "move", "x": 10, "y": 20}, {"frame": 1, "click": "/Canvas/Play"},
+      {"frame": 6, "mouse": "down", "button": 1, "x": 5, "y": 5}]})"));
+  ASSERT_EQ(script.events.size(), 4u);
+  EXPECT_EQ(script.events[3].kind, "mouse");
   // Sorted by frame, keeping the file's order within a frame.
   EXPECT_EQ(script.events[0].kind, "mouse");
   EXPECT_EQ(script.events[1].kind, "click");

@@ -36,16 +36,18 @@ protected:
     const InputScript script = InputScript::Load(path);
     std::size_t next = 0;
     for (frame = 0; frame < frames; ++frame) {
-      while (next < script.events.size() && script.events[next].frame == frame) {
-        const InputEvent& ev = script.events[next++];
-        ReadContext ctx;
-        ctx.file = script.file;
-        ctx.pointer = ev.pointer;
-        const InputEventHandler* h = FindInputEventHandler(ev.kind);
-        ASSERT_NE(h, nullptr) << ev.kind;
-        (*h)(world.engine, ev, ctx);
-      }
-      world.Step();
+      // As the runner does: the frame's events at its start, before the systems' FrameBegin.
+      world.engine.Frame(world.dt, [&] {
+        while (next < script.events.size() && script.events[next].frame == frame) {
+          const InputEvent& ev = script.events[next++];
+          ReadContext ctx;
+          ctx.file = script.file;
+          ctx.pointer = ev.pointer;
+          const InputEventHandler* h = FindInputEventHandler(ev.kind);
+          ASSERT_NE(h, nullptr) << ev.kind;
+          (*h)(world.engine, ev, ctx);
+        }
+      });
       jumpSeen.push_back(Last(jumpReader));
       fireSeen.push_back(Last(fireReader));
     }

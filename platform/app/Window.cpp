@@ -1,0 +1,211 @@
+#include "platform/app/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screenshot.h"
+
+namespace cape {
+
+namespace {
+
+std::vector<WindowEventListener>& Listeners() {
+  static std::vector<WindowEventListener> list;
+  return list;
+}
+
+WindowMetrics gMetrics;
+
+std::string ScreenshotName(const std::string& dir) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "capecity-%04d%02d%02d-%02d%02d%02d-%03d.png", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, ms);
+  return (std::filesystem::path(dir) / buf).string();
+}
+
+// The engine sees the window's drawable pixels as its screen.
+void Resized(Engine& engine, SDL_Window* window) {
+  SDL_GetWindowSize(window, &gMetrics.width, &gMetrics.height);
+  SDL_GL_GetDrawableSize(window, &gMetrics.pixelWidth, &gMetrics.pixelHeight);
+  if (Input* in = engine.GetSystem<Input>()) in->SetScreenSize(gMetrics.pixelWidth, gMetrics.pixelHeight);
+  if (RenderSystem* rs = engine.GetSystem<RenderSystem>()) rs->SetDisplaySize(gMetrics.pixelWidth, gMetrics.pixelHeight);
+}
+
+SDL_GLContext MakeContext(SDL_Window* window, std::string& description) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  if (SDL_GLContext c = SDL_GL_CreateContext(window)) {
+    description = "OpenGL 3.3 core";
+    return c;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  if (SDL_GLContext c = SDL_GL_CreateContext(window)) {
+    description = "OpenGL ES 3.0";
+    return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterWindowEventListener(WindowEventListener listener) { Listeners().push_back(std::move(listener)); }
+
+WindowMetrics CurrentWindowMetrics() { return gMetrics; }
+
+Vec2 WindowPointToScreen(float x, float y) {
+  if (!gMetrics.open || gMetrics.width <= 0 || gMetrics.height <= 0) return {x, y};
+  const float sx = static_cast<float>(gMetrics.pixelWidth) / gMetrics.width;
+  const float sy = static_cast<float>(gMetrics.pixelHeight) / gMetrics.height;
+  return {x * sx, static_cast<float>(gMetrics.pixelHeight) - y * sy};
+}
+
+bool HasDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return false;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool ok = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+  engine.MakeCurrent();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    engine.log().Write(LogLevel::Error, std::string("no window: ") + SDL_GetError());
+    return 1;
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        std::max(64, options.width), std::max(64, options.height), flags);
+  std::string contextKind;
+  SDL_GLContext context = window ? MakeContext(window, contextKind) : nullptr;
+  if (!context) {
+    engine.log().Write(LogLevel::Error, std::string("no window: ") + SDL_GetError());
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    return 1;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  gMetrics = {};
+  gMetrics.open = true;
+  RenderSystem* rs = engine.GetSystem<RenderSystem>();
+  Resized(engine, window);
+  std::string error;
+  if (!rs || !rs->AttachDisplay(gMetrics.pixelWidth, gMetrics.pixelHeight, &error)) {
+    engine.log().Write(LogLevel::Error, "no window: " + (rs ? error : std::string("the engine has no renderer")));
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    gMetrics = {};
+    return 1;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<SDL_GameController*> pads;
+  int swapInterval = -2;  // not set yet
+  int lastW = 0, lastH = 0;
+  bool fullScreen = options.fullScreen;
+  Clock::time_point last = Clock::now() - std::chrono::milliseconds(16);
+  for (int frame = 0; options.maxFrames < 0 || frame < options.maxFrames; ++frame) {
+    const Clock::time_point start = Clock::now();
+    const float dt = std::chrono::duration<float>(start - last).count();
+    last = start;
+
+    bool closed = false, shot = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: closed = true; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) Resized(engine, window);
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads.push_back(pad);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          for (auto it = pads.begin(); it != pads.end(); ++it)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+              SDL_GameControllerClose(*it);
+              pads.erase(it);
+              break;
+            }
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          if (e.key.keysym.sym == SDLK_F12) shot = true;
+          if (e.key.keysym.sym == SDLK_F11) {
+            fullScreen = !fullScreen;
+            SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            Resized(engine, window);
+          }
+          break;
+        default: break;
+      }
+      for (auto& l : Listeners()) l(e);
+      if (options.onEvent) options.onEvent(e);
+    }
+    if (closed || engine.app().quitRequested) break;
+
+    // The game's requests: a window size, and a frame rate (paced here, or vsync).
+    ApplicationState& app = engine.app();
+    if (app.requestedWidth > 0 && app.requestedHeight > 0 && (app.requestedWidth != lastW || app.requestedHeight != lastH)) {
+      lastW = app.requestedWidth;
+      lastH = app.requestedHeight;
+      if (!fullScreen) {
+        SDL_SetWindowSize(window, lastW, lastH);
+        Resized(engine, window);
+      }
+    }
+    const int target = engine.time().targetFrameRate;
+    const int wantedInterval = target > 0 ? 0 : 1;
+    if (wantedInterval != swapInterval) {
+      SDL_GL_SetSwapInterval(wantedInterval);
+      swapInterval = wantedInterval;
+    }
+
+    if (options.beforeFrame) options.beforeFrame(frame);
+    engine.Frame(dt);
+    if (shot) {
+      const std::string path = ScreenshotName(options.screenshotDir);
+      std::string why;
+      if (SaveScreenshot(path, gMetrics.pixelWidth, gMetrics.pixelHeight, &why)) engine.log().Write(LogLevel::Info, "screenshot: " + path);
+      else engine.log().Write(LogLevel::Warning, "no screenshot: " + why);
+    }
+    SDL_GL_SwapWindow(window);
+    if (engine.app().quitRequested) break;
+    if (target > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
+  }
+
+  rs->DetachDisplay();
+  for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+  gMetrics = {};
+  return 0;
+}
+
+}  // namespace cape
