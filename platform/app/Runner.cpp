@@ -15,6 +15,7 @@
 #include "platform/app/OpenUrl.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
+#include "platform/physics/LayerCollisionMatrix.h"
 #include "platform/core/Engine.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/data/Dump.h"
@@ -122,8 +123,9 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   AssetDatabase& assets = AssetDatabase::Current();
   try {
     assets.SetRoot(options.assets.empty() ? DefaultAssets(argv0) : options.assets);
-    // Bad axis definitions in project.json stop the run before anything starts.
+    // Bad axis or layer-collision definitions in project.json stop the run before anything starts.
     Input::Current().ReloadAxes();
+    LayerCollisionMatrix::FromProject(assets.project());
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";
     return 1;

@@ -12,6 +12,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screenshot.h"
 
@@ -25,6 +26,15 @@ std::vector<WindowEventListener>& Listeners() {
 }
 
 WindowMetrics gMetrics;
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+
+// Quits what this file started; the last user of SDL shuts it down whole (that also closes
+// its session-bus connection).
+void QuitSdl(Uint32 subsystems) {
+  SDL_QuitSubSystem(subsystems);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
 
 std::string ScreenshotName(const std::string& dir) {
   const auto now = std::chrono::system_clock::now();
@@ -83,13 +93,13 @@ bool HasDisplay() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const bool ok = SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  QuitSdl(SDL_INIT_VIDEO);
   return ok;
 }
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
   engine.MakeCurrent();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+  if (SDL_InitSubSystem(kSubsystems) != 0) {
     engine.log().Write(LogLevel::Error, std::string("no window: ") + SDL_GetError());
     return 1;
   }
@@ -101,11 +111,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         std::max(64, options.width), std::max(64, options.height), flags);
   std::string contextKind;
+  ReleaseOffscreenContext();
   SDL_GLContext context = window ? MakeContext(window, contextKind) : nullptr;
   if (!context) {
     engine.log().Write(LogLevel::Error, std::string("no window: ") + SDL_GetError());
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    QuitSdl(kSubsystems);
     return 1;
   }
   SDL_GL_MakeCurrent(window, context);
@@ -118,7 +129,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     engine.log().Write(LogLevel::Error, "no window: " + (rs ? error : std::string("the engine has no renderer")));
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    QuitSdl(kSubsystems);
     gMetrics = {};
     return 1;
   }
@@ -203,7 +214,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+  QuitSdl(kSubsystems);
   gMetrics = {};
   return 0;
 }

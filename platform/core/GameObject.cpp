@@ -82,6 +82,7 @@ void GameObject::SetLive(Scene* scene) {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromParent() {
+  Transform::NoteChange();
   auto take = [this](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
     for (auto it = list.begin(); it != list.end(); ++it)
       if (it->get() == this) {
@@ -108,6 +109,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   const Vec3 ws = transform_.lossyScale();
   Scene* oldScene = scene_;
   auto self = DetachFromParent();
+  Transform::NoteChange();
   if (newParent) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
@@ -128,6 +130,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
 }
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
+  Transform::NoteChange();
   GameObject* c = child.get();
   c->parent_ = this;
   children_.push_back(std::move(child));

@@ -21,8 +21,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 pos) {
-  if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
-  else localPosition_ = pos;
+  setLocalPosition(parent() ? parent()->InverseTransformPoint(pos) : pos);
 }
 
 Quat Transform::rotation() const {
@@ -31,8 +30,7 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(Quat q) {
-  if (Transform* p = parent()) localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
-  else localRotation_ = glm::normalize(q);
+  setLocalRotation(parent() ? glm::inverse(parent()->rotation()) * q : q);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -47,13 +45,13 @@ void Transform::Translate(Vec3 delta, Space space) {
 
 void Transform::Rotate(Vec3 eulerDegrees, Space space) {
   Quat q = Euler(eulerDegrees);
-  if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+  if (space == Space::Self) setLocalRotation(localRotation_ * q);
   else setRotation(q * rotation());
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space space) {
   Quat q = AngleAxis(degrees, axis);
-  if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+  if (space == Space::Self) setLocalRotation(localRotation_ * q);
   else setRotation(q * rotation());
 }
 

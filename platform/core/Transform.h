@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object, local to its parent and in the world.
 // The hierarchy itself (parent, ordered children) is kept by GameObject; Transform offers the
 // usual views of it. World values are derived on demand from the parent chain.
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/Object.h"
@@ -21,14 +22,23 @@ public:
 
   // Local values, relative to the parent (the world for a root).
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++changes_;
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    ++changes_;
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++changes_;
+  }
   // Degrees, each in [0, 360).
   Vec3 localEulerAngles() const { return ToEuler(localRotation_); }
-  void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Euler(degrees); }
+  void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Euler(degrees)); }
 
   // World values.
   Vec3 position() const;
@@ -79,7 +89,13 @@ public:
   void SetAsLastSibling();
   bool IsChildOf(const Transform& ancestor) const;
 
+  // Counts every change of any transform's local values or parent in this process: a cheap
+  // "has anything moved since" test for caches (the physics world's sync before a query).
+  static std::uint64_t changeCount() { return changes_; }
+  static void NoteChange() { ++changes_; }
+
 private:
+  inline static std::uint64_t changes_ = 0;
   GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};

@@ -63,6 +63,22 @@ void ReadObjectHeader(GameObject& o, const Json& e, ReadContext& ctx, bool templ
     }
   }
 }
+// A detached copy of a template's tree, its references resolved inside the copy.
+std::unique_ptr<GameObject> BuildTemplateTree(const Json& data, const std::string& file, const ProjectSettings* project,
+                                              AssetDatabase* assets) {
+  ReadContext ctx;
+  ctx.file = file;
+  ctx.project = project;
+  ctx.assets = assets;
+  ctx.loading = true;
+  std::vector<std::unique_ptr<GameObject>> roots;
+  ctx.findObject = [&roots](std::string_view p) { return FindByPath(roots, p); };
+  TreeBuilder builder(ctx);
+  if (data.contains("template")) ctx.Fail("a template cannot itself be a copy of a template");
+  roots.push_back(builder.BuildTree(data));
+  for (auto& fn : ctx.deferred) fn();
+  return std::move(roots.front());
+}
 }  // namespace
 
 std::size_t TreeBuilder::CountTree(const Json& entry) {
@@ -123,22 +139,8 @@ std::unique_ptr<GameObject> TreeBuilder::BuildNode(const Json& entry) {
       FieldCodec<TemplateRef>::Read(entry["template"], t, ctx);
       if (!t) ctx.Fail("expected a template path");
     }
-    ReadContext tctx;
-    tctx.file = ctx.assets ? ctx.assets->PathOf(t.asset->file) : t.asset->file;
-    tctx.project = ctx.project;
-    tctx.assets = ctx.assets;
-    tctx.loading = true;
-    std::unique_ptr<GameObject> root;
-    tctx.findObject = [&root](std::string_view p) -> GameObject* {
-      if (!root) return nullptr;
-      std::string_view rest = p.substr(1);
-      std::size_t slash = rest.find('/');
-      if (rest.substr(0, slash) != root->name) return nullptr;
-      return slash == std::string_view::npos ? root.get() : root->FindChild(rest.substr(slash + 1));
-    };
-    TreeBuilder inner(tctx);
-    root = inner.BuildTree(t.asset->data);
-    for (auto& fn : tctx.deferred) fn();
+    std::unique_ptr<GameObject> root = BuildTemplateTree(
+        t.asset->data, ctx.assets ? ctx.assets->PathOf(t.asset->file) : t.asset->file, ctx.project, ctx.assets);
     ReadObjectHeader(*root, entry, ctx, true);
     return root;
   }
@@ -351,17 +353,7 @@ TemplateRef AssetDatabase::LoadTemplate(const std::string& relative, ReadContext
   templates_[key] = t;
   try {
     // A trial build: every error of the template shows at load time, not when it is copied.
-    ReadContext tctx;
-    tctx.file = path;
-    tctx.project = &project_;
-    tctx.assets = this;
-    tctx.loading = true;
-    std::vector<std::unique_ptr<GameObject>> roots;
-    tctx.findObject = [&roots](std::string_view p) { return FindByPath(roots, p); };
-    TreeBuilder b(tctx);
-    if (t->data.contains("template")) tctx.Fail("a template cannot itself be a copy of a template");
-    roots.push_back(b.BuildTree(t->data));
-    for (auto& fn : tctx.deferred) fn();
+    BuildTemplateTree(t->data, path, &project_, this);
   } catch (...) {
     templates_.erase(key);
     throw;
@@ -385,17 +377,8 @@ GameObject* Instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Tran
   if (!t) return nullptr;
   Engine& engine = Engine::Current();
   AssetDatabase& db = AssetDatabase::Current();
-  ReadContext ctx;
-  ctx.file = db.root().empty() ? t.asset->file : db.PathOf(t.asset->file);
-  ctx.project = &db.project();
-  ctx.assets = &db;
-  ctx.loading = true;
-  std::vector<std::unique_ptr<GameObject>> roots;
-  ctx.findObject = [&roots](std::string_view p) { return FindByPath(roots, p); };
-  TreeBuilder b(ctx);
-  roots.push_back(b.BuildTree(t.asset->data));
-  for (auto& fn : ctx.deferred) fn();
-  std::unique_ptr<GameObject> root = std::move(roots.front());
+  std::unique_ptr<GameObject> root =
+      BuildTemplateTree(t.asset->data, db.root().empty() ? t.asset->file : db.PathOf(t.asset->file), &db.project(), &db);
   // Placed in the world before it wakes, so Awake sees where it is.
   GameObject* r = root.get();
   if (parent) {
