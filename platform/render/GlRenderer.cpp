@@ -1,0 +1,651 @@
+#include "platform/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "platform/render/Shaders.h"
+
+namespace cape {
+
+static_assert(sizeof(MeshInstance) == 112, "MeshInstance is uploaded as 28 packed floats");
+static_assert(sizeof(ColorVertex) == 28, "ColorVertex is uploaded as 7 packed floats");
+static_assert(sizeof(SpriteVertex) == 36, "SpriteVertex is uploaded as 9 packed floats");
+static_assert(sizeof(UiVertex) == 32, "UiVertex is uploaded as 8 packed floats");
+
+namespace {
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  GLint U(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    const GLint l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+GLuint CompileStage(GLenum stage, const std::string& source, const char* name, std::string* error) {
+  GLuint s = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string("the ") + name + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader does not compile: " + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+bool Link(Program& p, const shaders::Program& src, shaders::Dialect dialect, std::string* error) {
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, shaders::Shader(src.vertex, dialect), src.name, error);
+  if (!vs) return false;
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, shaders::Shader(src.fragment, dialect), src.name, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  p.id = glCreateProgram();
+  glAttachShader(p.id, vs);
+  glAttachShader(p.id, fs);
+  glLinkProgram(p.id);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    if (error) *error = std::string("the ") + src.name + " program does not link: " + log;
+    glDeleteProgram(p.id);
+    p.id = 0;
+    return false;
+  }
+  return true;
+}
+
+void SetMat4(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]); }
+void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  std::weak_ptr<const MeshData> source;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  std::uint64_t version = 0;
+};
+
+struct RenderTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  bool colorIsRenderbuffer = false;  // offscreen frames: read back, never sampled
+  int width = 0, height = 0;
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  std::string description;
+  Program lit, depth, sky, color, sprite, ui;
+  GLuint emptyVao = 0;
+  GLuint instanceVbo = 0;
+  GLuint lineVao = 0, lineVbo = 0;
+  GLuint spriteVao = 0, spriteVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
+  GLuint whiteTexture = 0;
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  int shadowResolution = 0;
+  RenderTarget offscreen;
+  std::unordered_map<std::uint64_t, GpuMesh> meshes;
+  std::map<TextureHandle, GpuTexture> textures;
+  std::map<TextureHandle, RenderTarget> targets;
+  std::vector<MeshInstance> staging;
+  int drawsSincePrune = 0;
+  RenderStats stats;
+
+  ~Impl() {
+    for (auto& [id, m] : meshes) FreeMesh(m);
+    for (auto& [h, t] : textures) glDeleteTextures(1, &t.id);
+    for (auto& [h, t] : targets) FreeTarget(t);
+    FreeTarget(offscreen);
+    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui})
+      if (p->id) glDeleteProgram(p->id);
+    GLuint vaos[] = {emptyVao, lineVao, spriteVao, uiVao};
+    glDeleteVertexArrays(4, vaos);
+    GLuint buffers[] = {instanceVbo, lineVbo, spriteVbo, uiVbo, uiEbo};
+    glDeleteBuffers(5, buffers);
+    glDeleteTextures(1, &whiteTexture);
+    glDeleteTextures(1, &shadowTexture);
+    glDeleteFramebuffers(1, &shadowFbo);
+  }
+
+  static void FreeMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  static void FreeTarget(RenderTarget& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color && t.colorIsRenderbuffer) glDeleteRenderbuffers(1, &t.color);
+    else if (t.color) glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+  }
+
+  bool Init(std::string* error) {
+    const bool desktop = epoxy_is_desktop_gl();
+    const int version = epoxy_gl_version();
+    if ((desktop && version < 33) || (!desktop && version < 30)) {
+      if (error) *error = "the GL context offers version " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                          (desktop ? ", the renderer needs OpenGL 3.3" : ", the renderer needs OpenGL ES 3.0");
+      return false;
+    }
+    description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto dialect = desktop ? shaders::Dialect::Desktop330 : shaders::Dialect::Es300;
+    if (!Link(lit, shaders::kLit, dialect, error) || !Link(depth, shaders::kDepth, dialect, error) ||
+        !Link(sky, shaders::kSky, dialect, error) || !Link(color, shaders::kColor, dialect, error) ||
+        !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error))
+      return false;
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+
+    glGenVertexArrays(1, &lineVao);
+    glGenBuffers(1, &lineVbo);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+
+    glGenVertexArrays(1, &spriteVao);
+    glGenBuffers(1, &spriteVbo);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+
+    glGenVertexArrays(1, &uiVao);
+    glGenBuffers(1, &uiVbo);
+    glGenBuffers(1, &uiEbo);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // A one-texel shadow map until the first shadowed frame, so the shadow sampler is always
+    // bound to a depth texture.
+    if (!EnsureShadowMap(1, error)) return false;
+    return true;
+  }
+
+  bool EnsureShadowMap(int resolution, std::string* error) {
+    if (shadowTexture && shadowResolution == resolution) return true;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowResolution = resolution;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      if (error) *error = "the shadow map framebuffer is incomplete";
+      return false;
+    }
+    return true;
+  }
+
+  static bool MakeTarget(RenderTarget& t, int w, int h, bool sampled) {
+    FreeTarget(t);
+    t.width = w;
+    t.height = h;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    if (sampled) {
+      glGenTextures(1, &t.color);
+      glBindTexture(GL_TEXTURE_2D, t.color);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    } else {
+      GLuint rb = 0;
+      glGenRenderbuffers(1, &rb);
+      glBindRenderbuffer(GL_RENDERBUFFER, rb);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+      t.color = rb;
+      t.colorIsRenderbuffer = true;
+    }
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+  }
+
+  GpuMesh* EnsureMesh(const std::shared_ptr<const MeshData>& mesh) {
+    if (!mesh || mesh->indices.empty()) return nullptr;
+    auto it = meshes.find(mesh->id);
+    if (it != meshes.end()) return &it->second;
+    GpuMesh g;
+    g.source = mesh;
+    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh->vertexCount() * 8);
+    for (std::size_t i = 0; i < mesh->vertexCount(); ++i) {
+      const Vec3 p = mesh->positions[i], n = mesh->normals[i];
+      const Vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vec2(0);
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    for (GLuint a = 3; a <= 9; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return &meshes.emplace(mesh->id, g).first->second;
+  }
+
+  // Drops the GPU copies of meshes nobody holds any more.
+  void PruneMeshes() {
+    if (++drawsSincePrune < 300) return;
+    drawsSincePrune = 0;
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (it->second.source.expired()) {
+        FreeMesh(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  GLuint Texture(TextureHandle handle) {
+    const TextureInfo* info = handle ? TextureStore::Find(handle) : nullptr;
+    if (!info) return whiteTexture;
+    if (info->renderTarget) {
+      RenderTarget* t = Target(handle, *info);
+      return t ? t->color : whiteTexture;
+    }
+    GpuTexture& g = textures[handle];
+    if (g.id && g.version == info->version) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (info->format == TextureFormat::Alpha8) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, info->pixels.data());
+      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, info->pixels.data());
+    }
+    const GLint filter = info->smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.version = info->version;
+    return g.id;
+  }
+
+  RenderTarget* Target(TextureHandle handle, const TextureInfo& info) {
+    RenderTarget& t = targets[handle];
+    if (t.fbo && t.width == info.width && t.height == info.height) return &t;
+    if (!MakeTarget(t, info.width, info.height, true)) {
+      FreeTarget(t);
+      return nullptr;
+    }
+    return &t;
+  }
+
+  void DrawBatches(const std::vector<MeshBatch>& batches) {
+    staging.clear();
+    for (auto& b : batches) staging.insert(staging.end(), b.instances.begin(), b.instances.end());
+    if (staging.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)), staging.data(), GL_STREAM_DRAW);
+    std::size_t first = 0;
+    for (auto& b : batches) {
+      const std::size_t n = b.instances.size();
+      GpuMesh* g = n ? EnsureMesh(b.mesh) : nullptr;
+      if (g) {
+        glBindVertexArray(g->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const std::size_t base = first * sizeof(MeshInstance);
+        for (GLuint c = 0; c < 4; ++c)
+          glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + c * sizeof(Vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, params)));
+        glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+        stats.drawCalls++;
+        stats.triangles += static_cast<std::int64_t>(g->indexCount / 3) * static_cast<std::int64_t>(n);
+        stats.instances += static_cast<int>(n);
+      }
+      first += n;
+    }
+    glBindVertexArray(0);
+  }
+
+  void ShadowPass(const ShadowPlan& s) {
+    if (!EnsureShadowMap(std::max(64, s.resolution), nullptr)) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowResolution, shadowResolution);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // open and one-sided casters (planes) still cast
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth.id);
+    SetMat4(depth.U("uViewProj"), s.viewProjection);
+    DrawBatches(s.casters);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  void SetLitUniforms(const FramePlan& plan, const ViewPlan& v) {
+    glUseProgram(lit.id);
+    SetMat4(lit.U("uViewProj"), v.projection * v.view);
+    SetVec3(lit.U("uEye"), v.eye);
+    SetVec3(lit.U("uSunDir"), plan.sunDirection);
+    SetVec3(lit.U("uSunColor"), plan.sunColor);
+    SetVec3(lit.U("uAmbientSky"), plan.ambientSky);
+    SetVec3(lit.U("uAmbientGround"), plan.ambientGround);
+    const float span = std::max(1e-3f, plan.fogEnd - plan.fogStart);
+    glUniform4f(lit.U("uFog"), plan.fogStart, 1.0f / span, plan.fog ? 1.0f : 0.0f, 0);
+    SetVec3(lit.U("uFogColor"), plan.fogColor);
+    const ShadowPlan& s = plan.shadow;
+    SetMat4(lit.U("uShadowMatrix"), s.viewProjection);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(lit.U("uShadowMap"), 1);
+    const float texel = 1.0f / static_cast<float>(std::max(1, shadowResolution));
+    glUniform4f(lit.U("uShadowParams"), s.enabled ? 1.0f : 0.0f, s.strength, texel, s.soft ? 1.0f : 0.0f);
+    // One texel of the map in metres, from the width of the light's box.
+    const float boxWidth = 2.0f / std::max(1e-6f, Magnitude(Vec3(s.viewProjection[0][0], s.viewProjection[1][0], s.viewProjection[2][0])));
+    glUniform1f(lit.U("uShadowNormalOffset"), boxWidth * texel * 1.5f);
+    const int count = static_cast<int>(std::min<std::size_t>(v.pointLights.size(), kMaxPointLights));
+    glUniform1i(lit.U("uPointCount"), count);
+    float pos[4 * kMaxPointLights] = {}, col[4 * kMaxPointLights] = {};
+    for (int i = 0; i < count; ++i) {
+      const PointLightData& p = v.pointLights[static_cast<std::size_t>(i)];
+      pos[4 * i] = p.position.x, pos[4 * i + 1] = p.position.y, pos[4 * i + 2] = p.position.z, pos[4 * i + 3] = std::max(1e-3f, p.range);
+      col[4 * i] = p.color.x, col[4 * i + 1] = p.color.y, col[4 * i + 2] = p.color.z;
+    }
+    glUniform4fv(lit.U("uPointPos"), kMaxPointLights, pos);
+    glUniform4fv(lit.U("uPointColor"), kMaxPointLights, col);
+  }
+
+  void DrawSky(const FramePlan& plan, const ViewPlan& v) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky.id);
+    SetMat4(sky.U("uInvViewProj"), glm::inverse(v.projection * v.view));
+    SetVec3(sky.U("uEye"), v.eye);
+    SetVec3(sky.U("uSky"), plan.skyColor);
+    SetVec3(sky.U("uHorizon"), plan.horizonColor);
+    SetVec3(sky.U("uSunDir"), plan.sunDirection);
+    SetVec3(sky.U("uSunColor"), plan.sunColor);
+    glUniform4f(sky.U("uFog"), 0, 0, plan.fog ? 1.0f : 0.0f, 0);
+    SetVec3(sky.U("uFogColor"), plan.fogColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    stats.drawCalls++;
+    stats.triangles += 1;
+  }
+
+  template <class V> void DrawTriangles(GLuint vao, GLuint vbo, const std::vector<V>& verts) {
+    if (verts.empty()) return;
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    glBindVertexArray(0);
+    stats.drawCalls++;
+    stats.triangles += static_cast<std::int64_t>(verts.size() / 3);
+  }
+
+  void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo) {
+    GLuint fbo = mainFbo;
+    if (v.target) {
+      const TextureInfo* info = TextureStore::Find(v.target);
+      RenderTarget* t = info ? Target(v.target, *info) : nullptr;
+      if (!t) return;
+      fbo = t->fbo;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(v.viewportX, v.viewportY, v.viewportWidth, v.viewportHeight);
+    glScissor(v.viewportX, v.viewportY, v.viewportWidth, v.viewportHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (v.clear) {
+      case CameraClearFlags::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawSky(plan, v);
+        break;
+      case CameraClearFlags::SolidColor:
+        glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case CameraClearFlags::Nothing: break;
+    }
+
+    // Opaque meshes. Fronts appear clockwise on screen (see the winding rule in Mesh.h).
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    SetLitUniforms(plan, v);
+    DrawBatches(v.opaque);
+
+    // Blended meshes, lines and particles: tested against depth, not writing it. Alpha is
+    // accumulated so that the target stays opaque.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (!v.transparent.empty()) {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      DrawBatches(v.transparent);
+    }
+    glDisable(GL_CULL_FACE);
+    const glm::mat4 viewProj = v.projection * v.view;
+    if (!v.lines.empty()) {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glUseProgram(color.id);
+      SetMat4(color.U("uViewProj"), viewProj);
+      DrawTriangles(lineVao, lineVbo, v.lines);
+    }
+    if (!v.alphaSprites.empty() || !v.additiveSprites.empty()) {
+      glUseProgram(sprite.id);
+      SetMat4(sprite.U("uViewProj"), viewProj);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      DrawTriangles(spriteVao, spriteVbo, v.alphaSprites);
+      glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+      DrawTriangles(spriteVao, spriteVbo, v.additiveSprites);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  void DrawOverlay(const UiDrawList& list, unsigned fbo, int width, int height) {
+    if (list.indices().empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui.id);
+    glUniform2f(ui.U("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(ui.U("uTexture"), 0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(UiVertex)), list.vertices().data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices().size() * sizeof(std::uint32_t)), list.indices().data(),
+                 GL_STREAM_DRAW);
+    for (const UiDrawList::Batch& b : list.batches()) {
+      if (b.indexCount == 0) continue;
+      if (b.clipped) {
+        const int x0 = static_cast<int>(std::floor(b.clip.min.x)), y0 = static_cast<int>(std::floor(b.clip.min.y));
+        const int x1 = static_cast<int>(std::ceil(b.clip.max.x)), y1 = static_cast<int>(std::ceil(b.clip.max.y));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<std::size_t>(b.firstIndex) * sizeof(std::uint32_t)));
+      stats.drawCalls++;
+      stats.triangles += b.indexCount / 3;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  RenderStats Draw(const FramePlan& plan, unsigned fbo, const UiDrawList* overlay) {
+    stats = {};
+    PruneMeshes();
+    // Whatever no camera covers is black.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, plan.width, plan.height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (plan.shadow.enabled && !plan.shadow.casters.empty()) ShadowPass(plan.shadow);
+    for (const ViewPlan& v : plan.views) DrawView(plan, v, fbo);
+    if (overlay) DrawOverlay(*overlay, fbo, plan.width, plan.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    stats.views = static_cast<int>(plan.views.size());
+    return stats;
+  }
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->Init(error)) return nullptr;
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+RenderStats GlRenderer::Draw(const FramePlan& plan, unsigned framebuffer, const UiDrawList* overlay) {
+  return impl_->Draw(plan, framebuffer, overlay);
+}
+
+bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
+                              RenderStats* stats, std::string* error) {
+  Impl& g = *impl_;
+  if (plan.width <= 0 || plan.height <= 0) {
+    if (error) *error = "the picture has no pixels";
+    return false;
+  }
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  if (g.offscreen.width != plan.width || g.offscreen.height != plan.height || !g.offscreen.fbo) {
+    if (!Impl::MakeTarget(g.offscreen, plan.width, plan.height, false)) {
+      if (error) *error = "the offscreen framebuffer is incomplete";
+      return false;
+    }
+  }
+  RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
+  if (stats) *stats = s;
+  rgba.assign(static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height) * 4, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.offscreen.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, plan.width, plan.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    if (error) *error = "OpenGL reported error " + std::to_string(err) + " while drawing";
+    return false;
+  }
+  return true;
+}
+
+const std::string& GlRenderer::description() const { return impl_->description; }
+
+}  // namespace cape

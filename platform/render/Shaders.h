@@ -1,0 +1,32 @@
+#pragma once
+// The renderer's GLSL programs. Each is written once in the common subset of GLSL 3.30 core
+// and GLSL ES 3.00; Shader() puts the version line (and, for ES, the default precisions) in
+// front, so desktop GL 3.3 and WebGL 2 / GLES 3.0 run the same text.
+#include <string>
+
+namespace cape::shaders {
+
+enum class Dialect { Desktop330, Es300 };
+
+struct Program {
+  const char* name;
+  const char* vertex;
+  const char* fragment;
+};
+
+// Lit meshes: instanced, hemisphere ambient, sun with shadow map, point lights, fog, patterns.
+extern const Program kLit;
+// Depth only, for the shadow map.
+extern const Program kDepth;
+// The sky gradient behind everything (a full-screen triangle).
+extern const Program kSky;
+// Lines: coloured triangles.
+extern const Program kColor;
+// Particles: soft round sprites, premultiplied alpha.
+extern const Program kSprite;
+// The UI: textured, coloured triangles in pixels.
+extern const Program kUi;
+
+std::string Shader(const char* body, Dialect dialect);
+
+}  // namespace cape::shaders

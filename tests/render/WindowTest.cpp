@@ -1,0 +1,59 @@
+// The desktop window's frame loop (runs only where a display is available).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+
+#include "platform/app/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screenshot.h"
+#include "tests/support/SceneTestContext.h"
+
+namespace cape {
+namespace {
+
+TEST(RenderWindow, RunsFramesUntilTheGameQuits) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display here";
+  test::SceneTestContext world;
+  GameObject* cam = world.Spawn("Camera");
+  cam->tag = "MainCamera";
+  cam->transform().setPosition({0, 1, -5});
+  cam->AddComponent<Camera>();
+  GameObject* box = world.Spawn("Box");
+  box->AddComponent<MeshFilter>();
+  box->AddComponent<MeshRenderer>();
+
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  std::vector<int> frames;
+  const std::string shot = (std::filesystem::temp_directory_path() / "cape-window-shot.png").string();
+  std::filesystem::remove(shot);
+  bool saved = false;
+  o.beforeFrame = [&](int frame) {
+    frames.push_back(frame);
+    // With a window open, pictures come from its context, at any size.
+    if (frame == 2) saved = SaveScreenshot(shot, 200, 100, nullptr);
+    if (frame == 3) world.engine.app().quitRequested = true;
+  };
+  int events = 0;
+  o.onEvent = [&](const SDL_Event&) { ++events; };
+  const std::uint64_t before = world.engine.time().frameCount;
+  ASSERT_EQ(RunWindowed(world.engine, o), 0);
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3})) << "the frame that asked to quit still finishes";
+  EXPECT_EQ(world.engine.time().frameCount - before, 4u);
+  EXPECT_TRUE(saved);
+  EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 100u);
+  EXPECT_GT(events, 0) << "a new window reports at least its own appearance";
+  const RenderStats& s = world.engine.GetSystem<RenderSystem>()->lastStats();
+  EXPECT_GE(s.drawCalls, 2) << "the sky and the box were drawn";
+  EXPECT_FALSE(world.engine.GetSystem<RenderSystem>()->hasDisplay()) << "closing the window detaches the renderer";
+  EXPECT_FALSE(CurrentWindowMetrics().open);
+}
+
+}  // namespace
+}  // namespace cape
