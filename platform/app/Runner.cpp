@@ -13,6 +13,8 @@
 
 #include "platform/app/InputScript.h"
 #include "platform/app/OpenUrl.h"
+#include "platform/app/Window.h"
+#include "platform/render/Screenshot.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "platform/physics/LayerCollisionMatrix.h"
@@ -149,8 +151,8 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     std::cerr << "capecity: " << e.what() << "\n";
     return 2;
   }
-  if (!options.headless)
-    engine.log().Write(LogLevel::Info, "this build has no window yet: running headless");
+  const bool windowed = !options.headless && HasDisplay();
+  if (!options.headless && !windowed) engine.log().Write(LogLevel::Info, "no display: running headless");
   // Headless runs (tests, replays) only record the addresses the game asks to open.
   const bool openForReal = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   engine.app().openUrl = [openForReal](const std::string& url) {
@@ -160,28 +162,34 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     }
     if (!OpenWithDefaultHandler(url)) Log::Warning("could not open address: " + url);
   };
-  if (!options.screenshot.empty())
-    engine.log().Write(LogLevel::Warning, "this build cannot draw yet: no screenshot is written");
-
-  const int frames = options.frames >= 0 ? options.frames : 200;
   int ran = 0;
+  std::size_t next = 0;
+  std::set<std::string> warned;
+  // Scripted input applies inside its frame, before the engine systems see the devices.
+  auto applyEvents = [&](int frame) {
+    while (next < script.events.size() && script.events[next].frame == frame) {
+      const InputEvent& ev = script.events[next++];
+      ReadContext ctx;
+      ctx.file = script.file;
+      ctx.pointer = ev.pointer;
+      if (const InputEventHandler* h = FindInputEventHandler(ev.kind)) (*h)(engine, ev, ctx);
+      else if (warned.insert(ev.kind).second)
+        engine.log().Write(LogLevel::Warning, ev.kind + " events have no effect in this build (first at " + ev.pointer + ")");
+    }
+  };
   try {
     engine.scenes().LoadSceneNow(*first);
-    std::size_t next = 0;
-    std::set<std::string> warned;
-    for (; ran < frames && !engine.app().quitRequested; ++ran) {
-      // Scripted input applies inside the frame, before the engine systems see the devices.
-      engine.Frame(options.dt, [&] {
-        while (next < script.events.size() && script.events[next].frame == ran) {
-          const InputEvent& ev = script.events[next++];
-          ReadContext ctx;
-          ctx.file = script.file;
-          ctx.pointer = ev.pointer;
-          if (const InputEventHandler* h = FindInputEventHandler(ev.kind)) (*h)(engine, ev, ctx);
-          else if (warned.insert(ev.kind).second)
-            engine.log().Write(LogLevel::Warning, ev.kind + " events have no effect in this build (first at " + ev.pointer + ")");
-        }
-      });
+    if (windowed) {
+      WindowOptions w;
+      w.maxFrames = options.frames;
+      w.atFrameStart = [&](int frame) {
+        applyEvents(frame);
+        ran = frame + 1;
+      };
+      if (RunWindowed(engine, w) != 0) return 1;
+    } else {
+      const int frames = options.frames >= 0 ? options.frames : 200;
+      for (; ran < frames && !engine.app().quitRequested; ++ran) engine.Frame(options.dt, [&] { applyEvents(ran); });
     }
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";
@@ -189,6 +197,14 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   } catch (const std::exception& e) {
     std::cerr << "capecity: stopped at frame " << ran << ": " << e.what() << "\n";
     return 1;
+  }
+
+  if (!options.screenshot.empty()) {
+    std::string why;
+    if (!SaveScreenshot(options.screenshot, 960, 540, &why)) {
+      std::cerr << "capecity: no screenshot: " << why << "\n";
+      return 1;
+    }
   }
 
   if (!options.dump.empty()) {

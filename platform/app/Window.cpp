@@ -99,6 +99,8 @@ bool HasDisplay() {
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
   engine.MakeCurrent();
+  // SDL makes GLX contexts current while it creates the window: none of EGL's may be current.
+  ReleaseOffscreenContext();
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     engine.log().Write(LogLevel::Error, std::string("no window: ") + SDL_GetError());
     return 1;
@@ -111,7 +113,6 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         std::max(64, options.width), std::max(64, options.height), flags);
   std::string contextKind;
-  ReleaseOffscreenContext();
   SDL_GLContext context = window ? MakeContext(window, contextKind) : nullptr;
   if (!context) {
     engine.log().Write(LogLevel::Error, std::string("no window: ") + SDL_GetError());
@@ -197,8 +198,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       swapInterval = wantedInterval;
     }
 
-    if (options.beforeFrame) options.beforeFrame(frame);
-    engine.Frame(dt);
+    if (options.atFrameStart) engine.Frame(dt, [&options, frame] { options.atFrameStart(frame); });
+    else engine.Frame(dt);
     if (shot) {
       const std::string path = ScreenshotName(options.screenshotDir);
       std::string why;

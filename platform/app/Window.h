@@ -26,9 +26,10 @@ struct WindowOptions {
   bool fullScreen = false;         // borderless, the size of the desktop
   // Stops after this many frames (-1: until the window is closed or the game quits).
   int maxFrames = -1;
-  // Called at the start of each frame (0-based), before the engine runs it: the runner's
-  // timed input goes here.
-  std::function<void(int frame)> beforeFrame;
+  // Called in each frame (0-based) where Engine::Frame runs its `atStart` step (after time
+  // advances, before the systems' FrameBegin): the runner's timed input goes here, exactly as
+  // in a headless run.
+  std::function<void(int frame)> atFrameStart;
   // Every SDL event of the frame, after the registered listeners.
   std::function<void(const SDL_Event&)> onEvent;
   std::string screenshotDir = ".";  // where F12 writes capecity-<date>-<time>.png

@@ -343,7 +343,8 @@ struct GlRenderer::Impl {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, info->pixels.data());
     }
     const GLint filter = info->smooth ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    if (info->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, info->mipmaps ? (info->smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -444,7 +445,8 @@ struct GlRenderer::Impl {
   }
 
   void DrawSky(const FramePlan& plan, const ViewPlan& v) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -490,10 +492,7 @@ struct GlRenderer::Impl {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     switch (v.clear) {
-      case CameraClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(plan, v);
-        break;
+      case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;  // the sky comes after the opaque meshes
       case CameraClearFlags::SolidColor:
         glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -512,6 +511,8 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     SetLitUniforms(plan, v);
     DrawBatches(v.opaque);
+    // The sky only where no mesh is: drawn at the far plane, tested against the depth.
+    if (v.clear == CameraClearFlags::Skybox) DrawSky(plan, v);
 
     // Blended meshes, lines and particles: tested against depth, not writing it. Alpha is
     // accumulated so that the target stays opaque.

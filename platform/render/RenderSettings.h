@@ -22,7 +22,7 @@ public:
   Color horizonColor{0.72f, 0.80f, 0.90f, 1};
   // Shadows reach this far from the main camera (metres); the map is this many pixels square.
   float shadowDistance = 80;
-  int shadowResolution = 2048;
+  int shadowResolution = 1024;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -167,27 +167,19 @@ MaterialRef RenderSystem::LoadMaterial(const std::string& relative, ReadContext&
 void RenderSystem::Render() {
   const TimeState& t = Engine::Current().time();
   for (ParticleSystem* p : particles.Live()) p->Simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
-  if (display_ && !drawFailed_) {
-    std::string error;
-    if (!Draw(*display_, displayWidth_, displayHeight_, 0, &error)) {
-      drawFailed_ = true;
-      Log::Error("drawing stopped: " + error);
-    }
-  }
+  if (display_) Draw(*display_, displayWidth_, displayHeight_, 0);
 }
 
-bool RenderSystem::Draw(GlRenderer& gl, int width, int height, unsigned framebuffer, std::string*) {
+void RenderSystem::Draw(GlRenderer& gl, int width, int height, unsigned framebuffer) {
   const FramePlan plan = BuildFramePlan(width, height);
   UiDrawList overlay(width, height);
   PaintOverlay(overlay);
   stats_ = gl.Draw(plan, framebuffer, &overlay);
-  return true;
 }
 
 bool RenderSystem::AttachDisplay(int width, int height, std::string* error) {
   display_ = GlRenderer::Create(error);
   if (!display_) return false;
-  drawFailed_ = false;
   SetDisplaySize(width, height);
   Log::Info("drawing with " + display_->description());
   return true;
@@ -290,6 +282,11 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     fig->AppendShapes(shapes);
     for (const FigureShape& sh : shapes) add(sh.mesh, InstanceOf(sh.material, sh.model, true), Vec3(sh.model[3]));
   }
+  // Opaque copies near to far, so that hidden surfaces fail the depth test before shading.
+  for (MeshBatch& b : v.opaque)
+    std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& a, const MeshInstance& c) {
+      return Dot(Vec3(a.model[3]) - v.eye, forward) < Dot(Vec3(c.model[3]) - v.eye, forward);
+    });
   // Blended batches far to near, and inside each batch far to near.
   for (MeshBatch& b : v.transparent)
     std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& a, const MeshInstance& c) {

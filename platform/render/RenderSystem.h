@@ -59,7 +59,7 @@ public:
   // Painters run in ascending `order` (ties in the order added); returns an id for removal.
   int AddOverlayPainter(int order, OverlayPainter painter);
   void RemoveOverlayPainter(int id);
-  // Runs the painters for a target of this size.
+  // Runs the painters on `list` (whose size is the target's).
   void PaintOverlay(UiDrawList& list) const;
 
   // ---- The frame --------------------------------------------------------------------------
@@ -86,8 +86,14 @@ public:
     std::vector<T*> Live() const {
       std::vector<T*> out;
       out.reserve(items_.size());
-      for (auto& r : items_)
-        if (T* t = r.get()) out.push_back(t);
+      std::size_t w = 0;
+      for (std::size_t i = 0; i < items_.size(); ++i)
+        if (T* t = items_[i].get()) {
+          out.push_back(t);
+          if (w != i) items_[w] = items_[i];
+          ++w;
+        }
+      items_.resize(w);
       return out;
     }
     T* First() const {
@@ -97,7 +103,7 @@ public:
     }
 
   private:
-    std::vector<Ref<T>> items_;
+    mutable std::vector<Ref<T>> items_;
   };
   Registry<Camera> cameras;
   Registry<MeshRenderer> renderers;
@@ -120,7 +126,7 @@ public:
   MaterialRef LoadMaterial(const std::string& relative, ReadContext& ctx);
 
 private:
-  bool Draw(GlRenderer& gl, int width, int height, unsigned framebuffer, std::string* error);
+  void Draw(GlRenderer& gl, int width, int height, unsigned framebuffer);
 
   struct Painter {
     int id, order;
@@ -133,7 +139,6 @@ private:
   std::unique_ptr<GlRenderer> display_;
   int displayWidth_ = 0, displayHeight_ = 0;
   RenderStats stats_;
-  bool drawFailed_ = false;
 };
 
 }  // namespace cape

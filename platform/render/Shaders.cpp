@@ -22,10 +22,13 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aEmission;
 layout(location = 9) in vec4 aParams;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;  // metres
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vEmission;
+out vec3 vShadow;
 flat out vec4 vParams;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -37,6 +40,10 @@ void main() {
   float mirrored = dot(m[0], c0) < 0.0 ? -1.0 : 1.0;
   vNormal = mirrored * (cof * aNormal);
   vWorld = world.xyz;
+  // The light's projection is orthographic, so its coordinates interpolate exactly; the
+  // sample point moves off the surface along the normal against self-shadowing.
+  vec4 s = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+  vShadow = s.xyz / s.w * 0.5 + 0.5;
   vColor = aColor;
   vEmission = aEmission.rgb;
   vParams = aParams;
@@ -49,6 +56,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
+in vec3 vShadow;
 flat in vec4 vParams;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
@@ -57,10 +65,8 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec4 uFog;        // start, 1 / (end - start), on, unused
 uniform vec3 uFogColor;
-uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadowParams;  // on, strength, texel size in uv, soft
-uniform float uShadowNormalOffset;  // metres
 uniform int uPointCount;
 uniform vec4 uPointPos[4];    // xyz, range
 uniform vec4 uPointColor[4];  // rgb
@@ -72,10 +78,9 @@ float hash3(vec3 p) {
   return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 
-float sunShadow(vec3 n) {
+float sunShadow() {
   if (uShadowParams.x < 0.5 || vParams.w < 0.5) return 1.0;
-  vec4 c = uShadowMatrix * vec4(vWorld + n * uShadowNormalOffset, 1.0);
-  vec3 p = c.xyz / c.w * 0.5 + 0.5;
+  vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   p.z -= 0.0015;
   float lit;
@@ -120,10 +125,10 @@ void main() {
   }
   vec3 l = -uSunDir;
   float ndl = max(dot(n, l), 0.0);
-  float sh = ndl > 0.0 ? sunShadow(n) : 1.0;
+  float sh = ndl > 0.0 ? sunShadow() : 1.0;
   vec3 v = normalize(uEye - vWorld);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * ndl;
+  float spec = smoothness > 0.01 ? pow(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * ndl : 0.0;
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 color = base * (ambient + uSunColor * ndl * sh) + uSunColor * spec * sh * 0.6;
   for (int i = 0; i < uPointCount; ++i) {
@@ -135,7 +140,7 @@ void main() {
   color += emission;
   // A soft shoulder above 0.7 instead of clipping, so sunlit faces keep their colour.
   vec3 over = max(color - 0.7, 0.0);
-  color = min(color, 0.7) + 0.3 * (1.0 - exp(-over / 0.3));
+  color = min(color, 0.7) + 0.3 * over / (over + 0.3);
   if (uFog.z > 0.5) {
     float f = clamp((length(uEye - vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
     color = mix(color, uFogColor, f);
@@ -161,18 +166,19 @@ void main() {}
 )";
 
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
-  // One triangle over the whole viewport, at the far plane.
+  // One triangle over the whole viewport, at the far plane. The far plane's world points, kept
+  // homogeneous, interpolate exactly across the screen.
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uEye;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
@@ -182,11 +188,12 @@ uniform vec4 uFog;
 uniform vec3 uFogColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(far.xyz / far.w - uEye);
-  vec3 c = d.y > 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.6)) : mix(uHorizon, uHorizon * 0.75, min(-d.y * 4.0, 1.0));
+  vec3 d = normalize(vFar.xyz / vFar.w - uEye);
+  vec3 c = d.y > 0.0 ? mix(uHorizon, uSky, sqrt(d.y)) : mix(uHorizon, uHorizon * 0.75, min(-d.y * 4.0, 1.0));
+  // The sun: a small disc and a soft glow around it.
   float s = max(dot(d, -uSunDir), 0.0);
-  c += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 16.0) * 0.12);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+  c += uSunColor * (smoothstep(0.9994, 0.9998, s) * 3.0 + s8 * s8 * 0.12);
   if (uFog.z > 0.5) c = mix(c, uFogColor, (1.0 - smoothstep(0.0, 0.3, abs(d.y))) * 0.85);
   fragColor = vec4(c, 1.0);
 }

@@ -24,7 +24,7 @@ std::size_t BytesOf(const TextureInfo& t) {
 
 namespace TextureStore {
 
-TextureHandle Create(int width, int height, TextureFormat format, const void* pixels, bool smooth) {
+TextureHandle Create(int width, int height, TextureFormat format, const void* pixels, bool smooth, bool mipmaps) {
   Store& s = TheStore();
   std::lock_guard lock(s.mutex);
   TextureInfo t;
@@ -32,6 +32,7 @@ TextureHandle Create(int width, int height, TextureFormat format, const void* pi
   t.height = std::max(1, height);
   t.format = format;
   t.smooth = smooth;
+  t.mipmaps = mipmaps;
   t.version = 1;
   t.pixels.resize(BytesOf(t));
   if (pixels) std::memcpy(t.pixels.data(), pixels, t.pixels.size());

@@ -22,6 +22,7 @@ struct TextureInfo {
   int width = 0, height = 0;
   TextureFormat format = TextureFormat::RGBA8;
   bool smooth = true;         // bilinear filtering; false: nearest pixel
+  bool mipmaps = false;       // smaller copies for drawing much below its size (font atlases)
   bool renderTarget = false;  // drawn by a camera; `pixels` is empty
   std::string name;           // render textures: the name cameras use
   std::uint64_t version = 0;  // grows with every change of the pixels or the size
@@ -30,7 +31,7 @@ struct TextureInfo {
 
 namespace TextureStore {
 // A new texture; `pixels` holds width * height pixels of the format (or is null: cleared).
-TextureHandle Create(int width, int height, TextureFormat format, const void* pixels, bool smooth = true);
+TextureHandle Create(int width, int height, TextureFormat format, const void* pixels, bool smooth = true, bool mipmaps = false);
 // Replaces the pixels (same size and format); false for an unknown handle.
 bool Update(TextureHandle handle, const void* pixels);
 void Release(TextureHandle handle);

@@ -49,7 +49,12 @@ TEST_F(RenderPlanTest, CopiesOfOneMeshShareOneBatchWhateverTheirMaterials) {
   ASSERT_EQ(v.opaque.size(), 2u);
   EXPECT_EQ(v.opaque[0].instances.size(), 400u);
   EXPECT_EQ(v.opaque[1].instances.size(), 1u);
-  EXPECT_EQ(v.opaque[0].instances[1].color, Vec4(1, 0, 0, 1)) << "each copy keeps its own colour";
+  int red = 0;
+  for (const MeshInstance& i : v.opaque[0].instances) red += i.color == Vec4(1, 0, 0, 1);
+  EXPECT_EQ(red, 200) << "each copy keeps its own colour";
+  // Near to far, so that hidden surfaces are rejected before they are shaded.
+  for (std::size_t k = 1; k < v.opaque[0].instances.size(); ++k)
+    ASSERT_LE(v.opaque[0].instances[k - 1].model[3].z, v.opaque[0].instances[k].model[3].z);
   EXPECT_TRUE(v.transparent.empty());
 }
 

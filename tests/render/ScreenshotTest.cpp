@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -75,7 +77,8 @@ TEST(RenderScreenshot, WritesThePictureOfASmallScene) {
   AddShape(world, MeshShape::Box, {2, 2, 2}, {0, 1, 0}, {1, 0.1f, 0.1f, 1});
   world.Step();
 
-  const std::string path = (std::filesystem::temp_directory_path() / "cape-render-shot.png").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("cape-render-shot-" + std::to_string(getpid()) + ".png")).string();
   std::filesystem::remove(path);
   std::string error;
   ASSERT_TRUE(SaveScreenshot(path, 320, 180, &error)) << error;
@@ -96,6 +99,7 @@ TEST(RenderScreenshot, WritesThePictureOfASmallScene) {
   const Vec3 ground = pic.At(10, 175);
   EXPECT_GT(ground.g, ground.r + 0.2f);
   EXPECT_GT(world.engine.GetSystem<RenderSystem>()->lastStats().drawCalls, 0);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/app/Window.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
@@ -31,10 +33,10 @@ TEST(RenderWindow, RunsFramesUntilTheGameQuits) {
   o.width = 320;
   o.height = 180;
   std::vector<int> frames;
-  const std::string shot = (std::filesystem::temp_directory_path() / "cape-window-shot.png").string();
+  const std::string shot = (std::filesystem::temp_directory_path() / ("cape-window-shot-" + std::to_string(getpid()) + ".png")).string();
   std::filesystem::remove(shot);
   bool saved = false;
-  o.beforeFrame = [&](int frame) {
+  o.atFrameStart = [&](int frame) {
     frames.push_back(frame);
     // With a window open, pictures come from its context, at any size.
     if (frame == 2) saved = SaveScreenshot(shot, 200, 100, nullptr);
@@ -48,6 +50,7 @@ TEST(RenderWindow, RunsFramesUntilTheGameQuits) {
   EXPECT_EQ(world.engine.time().frameCount - before, 4u);
   EXPECT_TRUE(saved);
   EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 100u);
+  std::filesystem::remove(shot);
   EXPECT_GT(events, 0) << "a new window reports at least its own appearance";
   const RenderStats& s = world.engine.GetSystem<RenderSystem>()->lastStats();
   EXPECT_GE(s.drawCalls, 2) << "the sky and the box were drawn";
