@@ -560,9 +560,12 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody& b) {
 void PhysicsWorld::Impl::TakeOut(Rigidbody& b) {
   BodyProxy& p = *b.proxy_;
   if (!p.body) return;
-  if (!p.kinematic) {
-    b.velocity_ = ToVec(p.body->getLinearVelocity());
-    b.angularVelocity_ = ToVec(p.body->getAngularVelocity());
+  // Only a simulated body carries its velocity over a rebuild. One that turns kinematic starts
+  // at rest, and one that leaves kinematic keeps what code set meanwhile (or rest): the
+  // velocity Bullet derives from a kinematic body's moves is not the body's own.
+  if (!p.body->isKinematicObject()) {
+    b.velocity_ = p.kinematic ? Vec3(0) : ToVec(p.body->getLinearVelocity());
+    b.angularVelocity_ = p.kinematic ? Vec3(0) : ToVec(p.body->getAngularVelocity());
   }
   if (p.inBullet) world.removeRigidBody(p.body.get());
   p.body.reset();

@@ -213,3 +213,31 @@ TEST_F(PhysicsBodyTest, BodiesSleepAndWake) {
 
 }  // namespace
 }  // namespace cape::test
+
+namespace cape::test {
+namespace {
+
+// Moves made by code while kinematic are not the body's own velocity: back in the simulation
+// it starts at rest, or with the velocity code gave it meanwhile.
+TEST_F(PhysicsBodyTest, LeavingKinematicDoesNotCarryTheMovesAsVelocity) {
+  for (bool setWhileKinematic : {false, true}) {
+    Rigidbody* ball = Ball(setWhileKinematic ? "Set" : "Rest", {0, 50, 0}, 0.5f, false);
+    ball->setVelocity({0, -3, 0});
+    world.Step(5);
+    ball->isKinematic = true;
+    world.Step();
+    for (int i = 0; i < 10; ++i) {
+      ball->transform().setPosition(ball->transform().position() + Vec3(0.5f, 0, 0));
+      world.Step();
+    }
+    if (setWhileKinematic) ball->setVelocity({0, 2, 0});
+    ball->isKinematic = false;
+    world.Step();
+    const Vec3 v = ball->velocity();
+    EXPECT_NEAR(v.x, 0, 1e-4);
+    EXPECT_NEAR(v.y, setWhileKinematic ? 2 : 0, 1e-4);
+  }
+}
+
+}  // namespace
+}  // namespace cape::test
