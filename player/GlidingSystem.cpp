@@ -1,0 +1,53 @@
+#include "player/GlidingSystem.h"
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace cape {
+
+CAPE_REGISTER(GlidingSystem) {
+  b.state("isGliding", &GlidingSystem::isGliding);
+  b.field("glidingForwardSpeed", &GlidingSystem::glidingForwardSpeed);
+  b.field("glidingDownwardForce", &GlidingSystem::glidingDownwardForce);
+  b.field("groundDetectionRange", &GlidingSystem::groundDetectionRange);
+  b.field("detectableLayers", &GlidingSystem::detectableLayers);
+  b.state("animator", &GlidingSystem::animator);
+  b.state("rb", &GlidingSystem::rb);
+  b.state("capCollider", &GlidingSystem::capCollider);
+  b.state("thirdPersonCharacter", &GlidingSystem::thirdPersonCharacter);
+  b.op("SetGlideInput", &GlidingSystem::SetGlideInput);
+}
+
+void GlidingSystem::Start() {
+  animator = GetComponent<Animator>();
+  rb = GetComponent<Rigidbody>();
+  capCollider = GetComponent<CapsuleCollider>();
+  thirdPersonCharacter = GetComponent<ThirdPersonCharacter>();
+}
+
+void GlidingSystem::FixedUpdate() {
+  Animator* anim = animator.get();
+  Rigidbody* body = rb.get();
+  if (!anim || !body) return;
+  const float dt = Time::deltaTime();  // the fixed step inside FixedUpdate
+
+  const bool groundNear = Physics::Raycast(transform().position() + Up * kProbeLift, Down,
+                                           groundDetectionRange, detectableLayers);
+  if (anim->GetBool("OnGround")) {
+    isGliding = false;
+  } else if (groundNear || anim->GetBool("grapple")) {
+    isGliding = false;
+  } else if (isGliding && anim->GetCurrentStateName(0) == "Glide") {
+    body->MovePosition(body->position() + transform().forward() * glidingForwardSpeed * dt);
+    const Vec3 v = body->velocity();
+    // A velocity, not a force: the sink is the same whatever the fall speed was.
+    body->setVelocity(Vec3(v.x, -glidingDownwardForce, v.z));
+  }
+
+  // Lying along the facing while gliding; upright with the walker's usual double gravity otherwise.
+  if (CapsuleCollider* cap = capCollider.get()) cap->direction = isGliding ? 2 : 1;
+  if (ThirdPersonCharacter* tpc = thirdPersonCharacter.get()) tpc->m_GravityMultiplier = isGliding ? 1.0f : 2.0f;
+  anim->SetBool("isGliding", isGliding);
+}
+
+}  // namespace cape

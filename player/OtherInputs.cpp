@@ -1,0 +1,48 @@
+#include "player/OtherInputs.h"
+
+#include "platform/input/Input.h"
+#include "ui/GameplayUIHandler.h"
+
+namespace cape {
+
+CAPE_REGISTER(OtherInputs) {
+  b.state("glide", &OtherInputs::glide);
+  b.state("grapple", &OtherInputs::grapple);
+  b.state("cancleWithJumpButton", &OtherInputs::cancleWithJumpButton);
+  b.state("wallCrawlMove", &OtherInputs::wallCrawlMove);
+  b.state("switchWeapon", &OtherInputs::switchWeapon);
+  b.state("startLaser", &OtherInputs::startLaser);
+  b.state("meleeAttack", &OtherInputs::meleeAttack);
+  b.state("glidingSystem", &OtherInputs::glidingSystem);
+  b.state("grappleSystem", &OtherInputs::grappleSystem);
+  b.state("wallCrawling", &OtherInputs::wallCrawling);
+}
+
+void OtherInputs::Start() {
+  glidingSystem = GetComponent<GlidingSystem>();
+  grappleSystem = GetComponent<GrappleSystem>();
+  wallCrawling = GetComponent<WallCrawlingSystem>();
+}
+
+void OtherInputs::Update() {
+  const GameplayUIHandler* hud = GameplayUIHandler::Instance();
+  const Joystick* stick = hud ? hud->playerJoystick.get() : nullptr;
+  // Keyboard and joystick add up unclamped (both together can reach 2).
+  const float h = Input::GetAxis("Horizontal") + (stick ? stick->Horizontal() : 0.0f);
+  const float v = Input::GetAxis("Vertical") + (stick ? stick->Vertical() : 0.0f);
+  const VirtualInput& buttons = VirtualInput::Layer(1);
+
+  cancleWithJumpButton = buttons.GetButtonDown("Jump");
+  // Any movement at all is a glide wish; whether he glides is the glide's own decision.
+  glide = v != 0 || h != 0;
+  if (GlidingSystem* g = glidingSystem.get()) g->SetGlideInput(glide);
+  grapple = buttons.GetButtonDown("Fire1");
+  if (GrappleSystem* g = grappleSystem.get()) g->SetGrappleInput(grapple, cancleWithJumpButton);
+  wallCrawlMove = Vec3(h, 0, v);
+  if (WallCrawlingSystem* w = wallCrawling.get()) w->SetCrawlInput(wallCrawlMove, cancleWithJumpButton);
+  startLaser = buttons.GetButton("Fire2");
+  meleeAttack = buttons.GetButton("Fire3");
+  switchWeapon = buttons.GetAxis("Mouse ScrollWheel");
+}
+
+}  // namespace cape

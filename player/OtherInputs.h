@@ -1,0 +1,32 @@
+#pragma once
+// The player's ability input routing: every frame, reads the movement axes (engine axes plus the
+// HUD joystick) and the virtual buttons once and hands each value to its ability through that
+// ability's setter, so the abilities never read devices. Covers the moves (glide, grapple, wall
+// crawl); the laser, melee and weapon-switch values are read and kept for their abilities.
+#include "platform/data/Reflection.h"
+#include "player/GlidingSystem.h"
+#include "player/GrappleSystem.h"
+#include "player/WallCrawlingSystem.h"
+
+namespace cape {
+
+class OtherInputs : public Component {
+  CAPE_COMPONENT(OtherInputs)
+public:
+  void Start() override;
+  void Update() override;
+
+private:
+  bool glide = false;
+  bool grapple = false;
+  bool cancleWithJumpButton = false;
+  Vec3 wallCrawlMove{0.0f};  // (horizontal, 0, vertical), not normalised
+  float switchWeapon = 0;
+  bool startLaser = false;
+  bool meleeAttack = false;
+  Ref<GlidingSystem> glidingSystem;
+  Ref<GrappleSystem> grappleSystem;
+  Ref<WallCrawlingSystem> wallCrawling;
+};
+
+}  // namespace cape

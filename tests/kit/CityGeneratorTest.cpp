@@ -1,0 +1,159 @@
+// The city generator: a crossing at the origin with clear streets out to the boundary wall,
+// buildings only inside their blocks and within their height range, and a city that repeats
+// with its seed.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/data/AssetDatabase.h"
+#include "platform/kit/city/CityGenerator.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "tests/support/SceneTestContext.h"
+#include "tests/support/TempAssets.h"
+
+namespace cape::test {
+namespace {
+
+constexpr const char* kUnitBox = R"({"name": "%NAME%", "layer": "%LAYER%", "components": [
+  {"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]})";
+
+std::string Box(const std::string& name, const std::string& layer, bool collider = true) {
+  if (!collider) return R"({"name": ")" + name + R"(", "layer": ")" + layer + R"("})";
+  std::string s = kUnitBox;
+  s.replace(s.find("%NAME%"), 6, name);
+  s.replace(s.find("%LAYER%"), 7, layer);
+  return s;
+}
+
+class CityGeneratorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    assets.Write("project.json", R"({"scenes": [{"index": 0, "name": "City", "file": "scenes/City.json"}],
+      "tags": [], "layers": {"8": "Impact", "10": "Walls", "11": "Ground"}})");
+    assets.Write("templates/Ground.json", Box("Ground", "Ground"));
+    assets.Write("templates/Street.json", Box("Street", "Default", false));
+    assets.Write("templates/TowerA.json", Box("Building", "Impact"));
+    assets.Write("templates/TowerB.json", Box("Building", "Impact"));
+    assets.Write("templates/Wall.json", Box("Wall", "Walls"));
+    world.UseAssets(assets.dir);
+  }
+  // One generator per entry of `fields` (extra field JSON each), at the given x offsets.
+  void Load(const std::vector<std::pair<float, std::string>>& cities) {
+    std::string objects;
+    for (std::size_t i = 0; i < cities.size(); ++i) {
+      objects += std::string(i ? "," : "") + R"({"name": "City)" + std::to_string(i) + R"(", "position": [)" +
+                 std::to_string(cities[i].first) + R"(, 0, 0], "components": [{"type": "CityGenerator", "fields": {
+          "groundTemplate": "templates/Ground.json", "streetTemplate": "templates/Street.json",
+          "buildingTemplates": ["templates/TowerA.json", "templates/TowerB.json"],
+          "wallTemplate": "templates/Wall.json")" +
+                 cities[i].second + "}}]}";
+    }
+    assets.Write("scenes/City.json", R"({"objects": [)" + objects + "]}");
+    world.engine.scenes().LoadSceneNow(*world.engine.scenes().FindBuildScene(0));
+  }
+  CityGenerator* City(int i) {
+    return world.engine.FindObject("/City" + std::to_string(i))->GetComponent<CityGenerator>();
+  }
+  std::vector<BoxCollider*> Buildings(int i) {
+    std::vector<BoxCollider*> out;
+    for (auto& block : world.engine.FindObject("/City" + std::to_string(i) + "/Blocks")->children())
+      for (auto& b : block->children()) out.push_back(b->GetComponent<BoxCollider>());
+    return out;
+  }
+  std::string FirstHit(Vec3 origin, Vec3 dir, float* distance) {
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, dir, hit)) return "";
+    *distance = hit.distance;
+    return hit.collider->gameObject().name;
+  }
+
+  TempAssets assets;
+  SceneTestContext world{0.02f};
+};
+
+struct SizeCase {
+  const char* name;
+  int blocksX, blocksZ;
+  // Expected kerb-to-kerb extent of the area: street lines at (i - blocks / 2) x 50 m for
+  // i = 0 .. blocks, plus half a 14 m street beyond the outer ones.
+  float minX, maxX, minZ, maxZ;
+};
+
+class CityGeneratorSizeTest : public CityGeneratorTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(CityGeneratorSizeTest, StreetsFromTheOriginRunClearToTheBoundaryWall) {
+  const SizeCase& c = GetParam();
+  Load({{0, R"(, "blocksX": )" + std::to_string(c.blocksX) + R"(, "blocksZ": )" + std::to_string(c.blocksZ) +
+                R"(, "blockSize": 36, "streetWidth": 14, "lotsPerSide": 2, "emptyLotShare": 0)"}});
+  CityGenerator* city = City(0);
+  EXPECT_FLOAT_EQ(city->AreaMin(c.blocksX), c.minX);
+  EXPECT_FLOAT_EQ(city->AreaMax(c.blocksX), c.maxX);
+  EXPECT_EQ(city->buildingCount(), c.blocksX * c.blocksZ * 4);
+
+  struct Ray {
+    Vec3 dir;
+    const char* wall;
+    float distance;
+  };
+  for (const Ray& r : {Ray{Right, "East", c.maxX}, Ray{Left, "West", -c.minX}, Ray{Forward, "North", c.maxZ},
+                       Ray{Back, "South", -c.minZ}}) {
+    float d = -1;
+    EXPECT_EQ(FirstHit(Vec3(0, 1, 0), r.dir, &d), r.wall);
+    EXPECT_NEAR(d, r.distance, 1e-3f) << r.wall;
+  }
+  float d = -1;
+  EXPECT_EQ(FirstHit(Vec3(3, 5, 3), Down, &d), "Ground");
+  EXPECT_NEAR(d, 5.0f, 1e-3f) << "the ground's top is at y = 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CityGeneratorSizeTest,
+                         ::testing::Values(SizeCase{"FourByFour", 4, 4, -107, 107, -107, 107},
+                                           SizeCase{"ThreeByTwo", 3, 2, -57, 107, -57, 57},
+                                           SizeCase{"OneBlock", 1, 1, -7, 57, -7, 57}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CityGeneratorTest, BuildingsStandInsideTheirBlocksWithinTheHeightRange) {
+  Load({{0, R"(, "blocksX": 3, "blocksZ": 3, "blockSize": 40, "streetWidth": 10, "lotsPerSide": 3,
+              "lotGap": 2, "minHeight": 6, "maxHeight": 30, "emptyLotShare": 0.25, "seed": 11)"}});
+  CityGenerator* city = City(0);
+  const std::vector<BoxCollider*> buildings = Buildings(0);
+  ASSERT_EQ(static_cast<int>(buildings.size()), city->buildingCount());
+  EXPECT_LT(city->buildingCount(), 81) << "a quarter of the lots stay empty (81 lots)";
+  EXPECT_GT(city->buildingCount(), 40);
+  const std::vector<float> lines = city->StreetLines(3);
+  for (BoxCollider* b : buildings) {
+    const Bounds box = b->bounds();
+    EXPECT_EQ(b->gameObject().layer, 8) << "the template's layer";
+    EXPECT_NEAR(box.min().y, 0.0f, 1e-3f);
+    EXPECT_GE(box.size().y, 6.0f - 1e-3f);
+    EXPECT_LE(box.size().y, 30.0f + 1e-3f);
+    EXPECT_NEAR(box.size().x, (40.0f - 4 * 2) / 3, 1e-3f);
+    // Clear of every street and of the pavement gap beside it.
+    for (float line : lines) {
+      EXPECT_TRUE(box.max().x <= line - 5 - 2 + 1e-3f || box.min().x >= line + 5 + 2 - 1e-3f);
+      EXPECT_TRUE(box.max().z <= line - 5 - 2 + 1e-3f || box.min().z >= line + 5 + 2 - 1e-3f);
+    }
+    EXPECT_GT(box.min().x, city->AreaMin(3));
+    EXPECT_LT(box.max().x, city->AreaMax(3));
+  }
+}
+
+TEST_F(CityGeneratorTest, TheSameSeedBuildsTheSameCity) {
+  const std::string size = R"(, "blocksX": 2, "blocksZ": 2, "emptyLotShare": 0.3, "seed": )";
+  Load({{0, size + "5"}, {1000, size + "5"}, {2000, size + "6"}});
+  auto heights = [&](int i) {
+    std::vector<float> h;
+    for (BoxCollider* b : Buildings(i)) h.push_back(b->transform().localScale().y);
+    return h;
+  };
+  EXPECT_EQ(heights(0), heights(1));
+  EXPECT_NE(heights(0), heights(2));
+  EXPECT_EQ(world.engine.FindObject("/City1/Blocks/Block_1_0")->transform().position().x,
+            1000 + world.engine.FindObject("/City0/Blocks/Block_1_0")->transform().position().x)
+      << "built around its own object";
+}
+
+}  // namespace
+}  // namespace cape::test
