@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/data/Reflection.h"
 #include "platform/ui/Image.h"
+#include "player/PlayerCamera.h"
 
 namespace cape {
 
@@ -18,9 +19,8 @@ public:
   // The scene's manager: cached, or the first active one in the loaded scenes.
   static GameManager* Instance();
 
-  // The orbit camera whose follow target the chosen player character sets. (Typed loosely until
-  // the camera component exists; it is the first component of its object.)
-  Ref<Component> playercamera;
+  // The orbit camera whose follow target the chosen player character sets.
+  Ref<PlayerCamera> playercamera;
   Ref<GameObject> loadingScreen;  // shown while a scene loads
   Ref<Image> loadingBar;          // its fill amount shows the load progress
   Ref<GameObject> audioMuteBtn;   // shown while sound is on; pressing it turns sound off
