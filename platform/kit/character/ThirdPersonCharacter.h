@@ -20,7 +20,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/data/Reflection.h"
-#include "platform/kit/character/UnitFraction.h"
+#include "platform/data/RangedFields.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"

@@ -17,8 +17,7 @@
 
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
-#include "platform/kit/character/UnitFraction.h"
-#include "platform/physics/ShapeFields.h"
+#include "platform/data/RangedFields.h"
 
 namespace cape {
 

@@ -1,0 +1,68 @@
+#pragma once
+// Field types that scene data must keep in range. Each reads from data like its plain
+// counterpart (a number, a list of three numbers) and fails the load with the file and the
+// field's path when the value is out of range. In code they behave like the plain value: they
+// convert to it and can be assigned from it; values set by code are not checked.
+#include "platform/data/Codecs.h"
+#include "platform/math/Math.h"
+
+namespace cape {
+
+// A length in metres, never below zero (radius, height).
+struct NonNegativeFloat {
+  float value = 0;
+  constexpr NonNegativeFloat() = default;
+  constexpr NonNegativeFloat(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+  NonNegativeFloat& operator+=(float d) { value += d; return *this; }
+  NonNegativeFloat& operator-=(float d) { value -= d; return *this; }
+  NonNegativeFloat& operator*=(float f) { value *= f; return *this; }
+  NonNegativeFloat& operator/=(float f) { value /= f; return *this; }
+};
+
+// A size in metres along the three local axes, each component never below zero.
+struct NonNegativeVec3 : Vec3 {
+  using Vec3::Vec3;
+  constexpr NonNegativeVec3() : Vec3(0.0f) {}
+  constexpr NonNegativeVec3(const Vec3& v) : Vec3(v) {}
+};
+
+// A share of something (a speed, a height): 0..1.
+struct UnitFraction {
+  float value = 0;
+  constexpr UnitFraction() = default;
+  constexpr UnitFraction(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+};
+
+template <> struct FieldCodec<UnitFraction> {
+  static void Read(const Json& j, UnitFraction& v, ReadContext& ctx) {
+    float f = 0;
+    FieldCodec<float>::Read(j, f, ctx);
+    if (!(f >= 0 && f <= 1)) ctx.Fail("must lie between 0 and 1, found " + j.dump());
+    v.value = f;
+  }
+  static Json Write(const UnitFraction& v) { return FieldCodec<float>::Write(v.value); }
+};
+
+template <> struct FieldCodec<NonNegativeFloat> {
+  static void Read(const Json& j, NonNegativeFloat& v, ReadContext& ctx) {
+    float f = 0;
+    FieldCodec<float>::Read(j, f, ctx);
+    if (f < 0) ctx.Fail("must not be negative, found " + j.dump());
+    v.value = f;
+  }
+  static Json Write(const NonNegativeFloat& v) { return FieldCodec<float>::Write(v.value); }
+};
+
+template <> struct FieldCodec<NonNegativeVec3> {
+  static void Read(const Json& j, NonNegativeVec3& v, ReadContext& ctx) {
+    Vec3 f;
+    FieldCodec<Vec3>::Read(j, f, ctx);
+    if (f.x < 0 || f.y < 0 || f.z < 0) ctx.Fail("no component may be negative, found " + j.dump());
+    v = NonNegativeVec3(f);
+  }
+  static Json Write(const NonNegativeVec3& v) { return FieldCodec<Vec3>::Write(v); }
+};
+
+}  // namespace cape
