@@ -1,9 +1,11 @@
 #include "platform/render/HumanoidFigure.h"
 
+#include <cmath>
 #include <functional>
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/HumanBones.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/RenderSystem.h"
 
@@ -19,6 +21,10 @@ CAPE_REGISTER(HumanoidFigure) {
   b.field("build", &HumanoidFigure::build);
   b.field("cape", &HumanoidFigure::cape);
   b.field("castShadows", &HumanoidFigure::castShadows);
+  b.state("capePart", &HumanoidFigure::capePart_);
+  b.state("airVelocity", &HumanoidFigure::airVelocity_);
+  b.state("lastPosition", &HumanoidFigure::lastPosition_);
+  b.state("haveLastPosition", &HumanoidFigure::haveLastPosition_);
 }
 
 namespace {
@@ -26,6 +32,12 @@ namespace {
 enum Mat { kPrimary, kSecondary, kCape, kSkin, kHair, kWhite, kDark, kMaterials };
 
 int B(HumanBone b) { return static_cast<int>(b); }
+
+constexpr float kCapeWidth = 0.48f;   // metres across at build 1
+constexpr float kCapeLength = 1.1f;   // metres, shoulders to hem
+constexpr float kCapeWindSpeed = 6.0f;  // airflow (m/s) that pulls the cape as hard as gravity
+constexpr float kCapeTeleportSpeed = 60.0f;  // m/s; faster moves are placements, not flight
+constexpr float kCapeEase = 0.1f;  // seconds over which the airflow follows the motion
 
 glm::mat4 Place(Vec3 pos, Quat rot = Quat(1, 0, 0, 0)) { return TRS(pos, rot, One); }
 
@@ -114,12 +126,31 @@ void HumanoidFigure::Build() {
     limb(lower, foot, 0.13f * w, hero ? kSecondary : legs);
     add(foot, Place({0, -0.035f, 0.05f}), box({0.11f, 0.08f, 0.25f}), trim);
   }
-  // The cape hangs from the shoulders, its hem swung a little back.
+  // The cape hangs from the shoulders; its placement is worked out every frame (CapeLocal).
+  capePart_ = -1;
   if (hero && cape) {
-    const Quat tilt = Euler(10, 0, 0);
-    const Vec3 top{0, 0.14f, -0.13f * w};
-    add(HumanBone::UpperChest, Place(top + Rotate(tilt, Vec3(0, -0.55f, 0)), tilt), box({0.48f * w, 1.1f, 0.025f}), kCape);
+    capePart_ = static_cast<int>(parts_.size());
+    add(HumanBone::UpperChest, glm::mat4(1), box({kCapeWidth * w, kCapeLength, 0.025f}), kCape);
   }
+}
+
+glm::mat4 HumanoidFigure::CapeLocal(const glm::mat4& chest) {
+  // Gravity plus the airflow against the figure's motion, seen from the upper chest. The cape
+  // swings about the line across its top towards that pull, never into the body (10 degrees
+  // back at rest, up to 100), lifts a little more with speed so it stays off the back and legs
+  // when the body lies flat, and spreads wider the faster the air goes by.
+  const glm::mat3 toChest = glm::inverse(glm::mat3(chest));
+  const float speed = Magnitude(airVelocity_);
+  const Vec3 pull = toChest * (Vec3(0, -1, 0) + airVelocity_ * (-1.0f / kCapeWindSpeed));
+  float swing = std::atan2(-pull.z, -pull.y) * Rad2Deg;
+  if (swing < -90) swing = 100;  // pulled up and forward: thrown back over the shoulders, not through the head
+  swing = Clamp(swing, 10.0f, 100.0f);
+  swing = std::min(swing + Clamp(speed * 4.0f, 0.0f, 20.0f), 100.0f);
+  const float spread = 1 + Clamp(speed / 10.0f, 0.0f, 0.45f);
+  const float w = Clamp(build, 0.5f, 2.0f);
+  const Quat tilt = Euler(swing, 0, 0);
+  const Vec3 top{0, 0.14f, -0.13f * w};
+  return TRS(top + Rotate(tilt, Vec3(0, -kCapeLength * 0.5f, 0)), tilt, Vec3(spread, 1, 1));
 }
 
 std::size_t HumanoidFigure::shapeCount() {
@@ -154,6 +185,20 @@ glm::mat4 HumanoidFigure::BoneMatrix(int bone) {
   return parent * Place(info.restPosition);
 }
 
+void HumanoidFigure::LateUpdate() {
+  // Sampled after the frame's movement, also when nothing is drawn, so the cape is in the wind
+  // already on the first frame that is rendered.
+  const Vec3 position = transform().position();
+  const float dt = Time::deltaTime();
+  if (haveLastPosition_ && dt > 0) {
+    Vec3 v = (position - lastPosition_) / dt;
+    if (Magnitude(v) > kCapeTeleportSpeed) v = airVelocity_;  // a placement, not motion
+    airVelocity_ += (v - airVelocity_) * (1 - std::exp(-dt / kCapeEase));
+  }
+  lastPosition_ = position;
+  haveLastPosition_ = true;
+}
+
 void HumanoidFigure::AppendShapes(std::vector<FigureShape>& out) {
   Build();
   glm::mat4 bone[kHumanBoneCount];
@@ -163,7 +208,9 @@ void HumanoidFigure::AppendShapes(std::vector<FigureShape>& out) {
       bone[p.bone] = BoneMatrix(p.bone);
       have[p.bone] = true;
     }
-    out.push_back({p.mesh, bone[p.bone] * p.local, materials_[static_cast<std::size_t>(p.material)].asset.get()});
+    const bool isCape = &p - parts_.data() == capePart_;
+    const glm::mat4 local = isCape ? CapeLocal(bone[p.bone]) : p.local;
+    out.push_back({p.mesh, bone[p.bone] * local, materials_[static_cast<std::size_t>(p.material)].asset.get()});
   }
 }
 

@@ -7,7 +7,9 @@
 //
 // Styles: the caped hero (suit in the primary colour, trim - belt, gloves, boots, emblem - in
 // the secondary, a masked head with white eyes, the cape), a city person (shirt primary,
-// trousers secondary, skin and hair) and a police officer (uniform and cap).
+// trousers secondary, skin and hair) and a police officer (uniform and cap). The cape swings
+// back from the shoulders against the figure's motion (sampled in LateUpdate) and spreads with
+// speed, so pulls, falls and glides show it streaming.
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,7 @@ public:
 
   void OnEnable() override;
   void OnDisable() override;
+  void LateUpdate() override;
 
   // The shapes at the bones' current placement, appended to `out`.
   void AppendShapes(std::vector<FigureShape>& out);
@@ -59,7 +62,11 @@ private:
   void Build();
   glm::mat4 BoneMatrix(int bone);
 
+  // The cape's placement below the upper chest for this frame's airflow.
+  glm::mat4 CapeLocal(const glm::mat4& chest);
+
   std::vector<Part> parts_;
+  int capePart_ = -1;  // index of the cape in parts_, -1 without one
   std::vector<MaterialRef> materials_;
   std::vector<Ref<Transform>> bones_;
   // The fields the parts were built from; a change rebuilds them.
@@ -67,6 +74,11 @@ private:
   Color builtColors_[5];
   float builtBuild_ = -1;
   bool builtCape_ = false;
+  // The figure's world velocity (m/s), eased, sampled every frame from the object's movement;
+  // the cape streams against it.
+  Vec3 airVelocity_{0.0f};
+  Vec3 lastPosition_{0.0f};
+  bool haveLastPosition_ = false;
 };
 
 }  // namespace cape

@@ -80,5 +80,46 @@ TEST(RenderHumanoidFigure, FiguresAreDrawnWithTheMeshesAndCulled) {
   EXPECT_TRUE(rs.BuildView(*cam, 960, 540).opaque.empty());
 }
 
+// Centre of the hero's cape shape (found by its colour).
+Vec3 CapeCentre(HumanoidFigure& fig) {
+  std::vector<FigureShape> shapes;
+  fig.AppendShapes(shapes);
+  for (const FigureShape& s : shapes)
+    if (s.material && s.material->color == fig.capeColor) return Vec3(s.model[3]);
+  ADD_FAILURE() << "no cape shape";
+  return Vec3(0);
+}
+
+TEST(RenderHumanoidFigure, CapeStreamsAgainstTheMotion) {
+  test::SceneTestContext world;
+  GameObject* o = world.Spawn("Hero");
+  auto* fig = o->AddComponent<HumanoidFigure>();
+  world.Step(3);
+  // At rest the cape hangs down the back: its middle well below the upper chest, a little behind.
+  const Vec3 rest = CapeCentre(*fig);
+  EXPECT_LT(rest.y, RestBonePosition(o->transform(), HumanBone::UpperChest).y - 0.3f);
+  EXPECT_LT(rest.z, 0.0f);
+  // Flying forward (+z) fast, it streams out behind, close to level with the shoulders.
+  for (int i = 0; i < 20; ++i) {
+    o->transform().setPosition(o->transform().position() + Vec3(0, 0, 15.0f * world.dt));
+    world.Step();
+  }
+  const Vec3 flying = CapeCentre(*fig) - o->transform().position();
+  EXPECT_GT(flying.y, rest.y + 0.3f);
+  EXPECT_LT(flying.z, rest.z - 0.3f);
+  // Moving backwards (-z) the wind would push it into the body: it stays behind the back.
+  for (int i = 0; i < 20; ++i) {
+    o->transform().setPosition(o->transform().position() + Vec3(0, 0, -15.0f * world.dt));
+    world.Step();
+  }
+  EXPECT_LT((CapeCentre(*fig) - o->transform().position()).z, 0.0f);
+  // A jump cut to a far place is not flight: the cape does not whip round.
+  const Vec3 before = CapeCentre(*fig) - o->transform().position();
+  o->transform().setPosition(o->transform().position() + Vec3(0, 0, 500));
+  world.Step();
+  const Vec3 after = CapeCentre(*fig) - o->transform().position();
+  EXPECT_LT(Distance(before, after), 0.05f);
+}
+
 }  // namespace
 }  // namespace cape
