@@ -22,8 +22,8 @@ const BuildScene* SceneManager::FindBuildScene(const std::string& name) const {
 
 void SceneManager::Enqueue(const BuildScene* scene, std::shared_ptr<AsyncOperation> op, const std::string& what) {
   if (!scene) {
+    // The operation never completes: a loading screen waiting on it stays, with the error logged.
     Log::Error("cannot load scene " + what + ": it is not in the build list");
-    if (op) op->isDone = false;
     return;
   }
   queue_.push_back(Pending{*scene, std::move(op), nullptr, false});
