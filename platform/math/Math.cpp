@@ -313,11 +313,21 @@ Vec3 Rotate(Quat q, Vec3 v) { return q * v; }
 
 // ---- Smoothing ----------------------------------------------------------------------------
 
+namespace {
+// The critically damped spring's rate w = 2 / T and its one-step decay k (a cubic fit of e^-x).
+struct DampStep {
+  float w, k;
+  DampStep(float smoothTime, float dt) {
+    const float T = std::max(0.0001f, smoothTime);
+    w = 2.0f / T;
+    const float x = w * dt;
+    k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  }
+};
+}  // namespace
+
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  const float T = std::max(0.0001f, smoothTime);
-  const float w = 2.0f / T;
-  const float x = w * dt;
-  const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const auto [w, k] = DampStep(smoothTime, dt);
   const float d = current - target;
   const float t = (velocity + w * d) * dt;
   velocity = (velocity - w * t) * k;
@@ -330,10 +340,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt) {
-  const float T = std::max(0.0001f, smoothTime);
-  const float w = 2.0f / T;
-  const float x = w * dt;
-  const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const auto [w, k] = DampStep(smoothTime, dt);
   const Vec3 d = current - target;
   const Vec3 t = (velocity + w * d) * dt;
   velocity = (velocity - w * t) * k;
