@@ -6,6 +6,7 @@
 #include "platform/data/DataError.h"
 #include "platform/kit/character/ThirdPersonCharacter.h"
 #include "platform/kit/city/CityGenerator.h"
+#include "tests/support/LoadError.h"
 #include "tests/support/SceneTestContext.h"
 #include "tests/support/TempAssets.h"
 
@@ -53,15 +54,9 @@ struct BadCase {
 class KitBadDataTest : public KitDataTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(KitBadDataTest, FailsTheLoadNamingTheFileAndTheField) {
-  const std::string file =
-      assets.Write("scenes/Scene.json", std::string(R"({"objects": [{"name": "X", "components": [)") +
-                                            GetParam().component + "]}]}");
-  try {
-    Load();
-    FAIL() << "loaded";
-  } catch (const DataError& e) {
-    EXPECT_EQ(std::string(e.what()), file + ": " + GetParam().expected);
-  }
+  std::string file;
+  const std::string error = LoadErrorOfComponents(assets, world, GetParam().component, &file);
+  EXPECT_EQ(error, file + ": " + GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "platform/data/Dump.h"
 #include "player/PlayerCamera.h"
 #include "player/ThirdPersonUserControl.h"
+#include "tests/support/LoadError.h"
 #include "tests/support/SceneTestContext.h"
 #include "tests/support/TempAssets.h"
 
@@ -70,15 +71,9 @@ struct BadCase {
 class PlayerBadDataTest : public PlayerDataTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(PlayerBadDataTest, FailsTheLoadNamingTheFileAndTheField) {
-  const std::string file =
-      assets.Write("scenes/Scene.json", std::string(R"({"objects": [{"name": "X", "components": [)") +
-                                            GetParam().component + "]}]}");
-  try {
-    Load();
-    FAIL() << "loaded";
-  } catch (const DataError& e) {
-    EXPECT_EQ(std::string(e.what()), file + ": " + GetParam().expected);
-  }
+  std::string file;
+  const std::string error = LoadErrorOfComponents(assets, world, GetParam().component, &file);
+  EXPECT_EQ(error, file + ": " + GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
