@@ -244,30 +244,27 @@ float Animator::Rate(const AnimatorState& s) {
   return std::max(0.0f, r);
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) {
+AnimatorStateInfo Animator::InfoOf(int layer, const Playback& playing) {
   AnimatorStateInfo info;
-  LayerRuntime* L = Layer(layer);
-  if (!L || L->current.state < 0) return info;
-  const AnimatorState& s = bound_->layers[layer].states[L->current.state];
+  const AnimatorState& s = bound_->layers[layer].states[playing.state];
   info.name = s.name;
-  info.normalizedTime = static_cast<float>(L->current.time);
+  info.normalizedTime = static_cast<float>(playing.time);
   info.length = Length(s);
   info.speed = Rate(s);
   info.loop = s.loop;
   return info;
 }
 
-AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) {
-  AnimatorStateInfo info;
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) {
   LayerRuntime* L = Layer(layer);
-  if (!L || !L->fading) return info;
-  const AnimatorState& s = bound_->layers[layer].states[L->next.state];
-  info.name = s.name;
-  info.normalizedTime = static_cast<float>(L->next.time);
-  info.length = Length(s);
-  info.speed = Rate(s);
-  info.loop = s.loop;
-  return info;
+  if (!L || L->current.state < 0) return {};
+  return InfoOf(layer, L->current);
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) {
+  LayerRuntime* L = Layer(layer);
+  if (!L || !L->fading) return {};
+  return InfoOf(layer, L->next);
 }
 
 bool Animator::IsInTransition(int layer) {

@@ -158,6 +158,7 @@ private:
     float fadeElapsed = 0, fadeDuration = 0;  // seconds
     float weight = 1;
   };
+  AnimatorStateInfo InfoOf(int layer, const Playback& playing);
   struct ParamValue {
     float f = 0;
     int i = 0;
