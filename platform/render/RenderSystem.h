@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderPlan.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/UiDrawList.h"
 
 namespace cape {
@@ -40,6 +41,8 @@ public:
   // ---- Settings ---------------------------------------------------------------------------
   // Sun shadows on or off for every frame (a quality switch; lights keep their own setting).
   bool shadowsEnabled = true;
+  // The graphics quality chosen in the settings (RenderQuality.h).
+  RenderQuality quality;
 
   // ---- Display ----------------------------------------------------------------------------
   // A GL context is current on this thread and frames go to its framebuffer 0 of this size.

@@ -1,0 +1,28 @@
+#pragma once
+// The graphics quality in force: what the settings screen chooses and the renderer honours.
+// Plain data, set as a whole (a preset) or field by field (the settings' custom values).
+#include <algorithm>
+
+namespace cape {
+
+struct RenderQuality {
+  enum Level { Low = 0, Medium = 1, High = 2 };
+  int level = Medium;          // the preset these values came from (Low..High)
+  bool shadows = true;         // sun shadows at all
+  int shadowResolution = 1024; // the shadow map's side in pixels (256..4096)
+  float renderScale = 1;       // fraction of the window's pixels drawn, then scaled up (0.5..1)
+  float drawDistance = 400;    // metres; nothing farther is drawn (50..1000)
+
+  static RenderQuality Preset(int level) {
+    RenderQuality q;
+    q.level = std::clamp(level, int(Low), int(High));
+    switch (q.level) {
+      case Low: q.shadows = false; q.shadowResolution = 512; q.renderScale = 0.75f; q.drawDistance = 200; break;
+      case Medium: q.shadows = true; q.shadowResolution = 1024; q.renderScale = 1; q.drawDistance = 400; break;
+      default: q.shadows = true; q.shadowResolution = 2048; q.renderScale = 1; q.drawDistance = 700; break;
+    }
+    return q;
+  }
+};
+
+}  // namespace cape
