@@ -25,6 +25,7 @@ public:
 
   void Start() override;
   void FixedUpdate() override;
+  void OnDisable() override;
 
   // The probe starts this far above the character's position (his soles), in metres.
   static constexpr float kProbeLift = 0.5f;
