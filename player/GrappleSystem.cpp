@@ -62,6 +62,11 @@ void GrappleSystem::Start() {
     if (Transform* bone = a->GetBoneTransform(HumanBone::RightIndexIntermediate)) ropeStartPoint = bone;
 }
 
+void GrappleSystem::OnDestroy() {
+  // The marker is a world root of its own: it goes with the character that made it.
+  if (GameObject* h = grappleHelper.get()) Destroy(h);
+}
+
 void GrappleSystem::Update() {
   if (grapple) {
     if (isGrappling) {

@@ -122,6 +122,25 @@ TEST(GrappleSystem, AStepThatWouldPassThePointEndsThePullShortOfIt) {
   }
 }
 
+// The marker at the grapple point is a world root made by the grapple: it leaves with the
+// character (or with the grapple alone), whether or not a pull ever ran.
+TEST(GrappleSystem, TheHelperGoesWithItsCharacter) {
+  for (bool pulled : {false, true}) {
+    for (bool wholeCharacter : {true, false}) {
+      GrappleRig rig;
+      WallAhead(rig, 30, kWallsLayer);
+      rig.Step(2);
+      if (pulled) rig.Press("Fire1");
+      ASSERT_NE(rig.world.engine.FindObject("/Grapple Helper"), nullptr);
+      if (wholeCharacter) Destroy(rig.player);
+      else Destroy(rig.grapple);
+      rig.Step();
+      EXPECT_EQ(rig.world.engine.FindObject("/Grapple Helper"), nullptr)
+          << (pulled ? "after a pull, " : "") << (wholeCharacter ? "character" : "grapple") << " removed";
+    }
+  }
+}
+
 // How a pull onto a wall ends, and whether crawling follows. The crawl probe is 2 units long;
 // an arrival ends 4.5 to 5 from the wall, so only the 100x probe after a grapple reaches it.
 struct EndCase {
