@@ -2,11 +2,10 @@
 // input.
 #include <gtest/gtest.h>
 
-#include "platform/data/Dump.h"
-#include "platform/data/ProjectSettings.h"
 #include "platform/input/GameControl.h"
 #include "platform/input/VirtualInput.h"
 #include "player/PlayerCamera.h"
+#include "tests/support/DumpedFields.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape::test {
@@ -21,13 +20,7 @@ struct OrbitWorld {
     cam->transform().setEulerAngles(cameraEuler);
     camera = cam->AddComponent<PlayerCamera>();
   }
-  // A registered state field of the camera, as the dump shows it.
-  Json State(const std::string& key) const {
-    const Json dump = DumpObject(camera->gameObject(), ProjectSettings());
-    for (const Json& c : dump["components"])
-      if (c["type"] == "PlayerCamera") return c["fields"].value(key, Json());
-    return dump;
-  }
+  Json State(const std::string& key) const { return DumpedField(camera->gameObject(), "PlayerCamera", key); }
   SceneTestContext world{0.02f};
   PlayerCamera* camera = nullptr;
 };
