@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
+#include "player/CapsuleRoom.h"
 
 namespace cape {
 
@@ -48,9 +49,19 @@ void GlidingSystem::FixedUpdate() {
   if (ThirdPersonCharacter* tpc = thirdPersonCharacter.get()) tpc->SetAirSteering(!drifting);
 
   // Lying along the facing while gliding; upright with the walker's usual double gravity otherwise.
-  if (CapsuleCollider* cap = capCollider.get()) cap->direction = isGliding ? 2 : 1;
+  // Lying down reaches half the height ahead: against a wall (just off it after a crawl) the glide
+  // waits until there is room, rather than poke the body into the wall.
+  CapsuleCollider* cap = capCollider.get();
+  if (isGliding && cap && cap->direction != 2 && !RoomToLieDown(*cap)) isGliding = false;
+  if (cap) cap->direction = isGliding ? 2 : 1;
   if (ThirdPersonCharacter* tpc = thirdPersonCharacter.get()) tpc->m_GravityMultiplier = isGliding ? 1.0f : 2.0f;
   anim->SetBool("isGliding", isGliding);
+}
+
+bool GlidingSystem::RoomToLieDown(const CapsuleCollider& cap) const {
+  const ThirdPersonCharacter* tpc = thirdPersonCharacter.get();
+  const LayerMask solids = tpc ? tpc->m_SolidLayers : detectableLayers;
+  return CapsuleRoom::Free(cap, transform().position(), transform().rotation(), cap.center, 2, solids);
 }
 
 void GlidingSystem::OnDisable() {

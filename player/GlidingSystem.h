@@ -31,6 +31,9 @@ public:
   static constexpr float kProbeLift = 0.5f;
 
 private:
+  // Whether the capsule turned to lie along the facing would overlap nothing solid.
+  bool RoomToLieDown(const CapsuleCollider& cap) const;
+
   bool isGliding = false;
   Ref<Animator> animator;
   Ref<Rigidbody> rb;

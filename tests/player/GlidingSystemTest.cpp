@@ -62,6 +62,22 @@ TEST(GlidingSystem, DriftsAtItsOwnSpeedAlongTheFacing) {
   }
 }
 
+// Lying down reaches half the capsule's height ahead: right in front of a wall (as just off a
+// crawl) the glide waits upright, and lies down once the wall is out of the way.
+TEST(GlidingSystem, LiesDownOnlyWhereThereIsRoom) {
+  GrappleRig rig(Vec3(0, 50, 0));
+  GameObject* wall = rig.Box("Wall", Vec3(0, 50, 0.35f + 0.5f), Vec3(20, 20, 1), kWallsLayer);
+  rig.Stick(0, 1);
+  rig.Step(5);
+  EXPECT_EQ(static_cast<int>(rig.capsule->direction), 1);
+  EXPECT_FALSE(rig.animator->GetBool("isGliding"));
+  EXPECT_FLOAT_EQ(rig.character->m_GravityMultiplier, 2.0f);
+  Destroy(wall);
+  rig.Step(2);
+  EXPECT_EQ(static_cast<int>(rig.capsule->direction), 2);
+  EXPECT_TRUE(rig.animator->GetBool("isGliding"));
+}
+
 struct NoGlideCase {
   const char* name;
   float height;        // soles above the ground
