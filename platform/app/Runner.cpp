@@ -53,6 +53,12 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       return args[++i];
     };
+    // An empty name would silently mean "the default" (for --save-dir: the player's real store).
+    auto path = [&](const char* what) -> const std::string& {
+      const std::string& v = value();
+      if (v.empty()) throw std::invalid_argument(a + " needs a " + what);
+      return v;
+    };
     if (a == "--headless") o.headless = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scene") {
@@ -68,11 +74,11 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
         throw std::invalid_argument("--dt expects seconds per frame, more than 0 and at most 1, got \"" + v + "\"");
       o.dt = static_cast<float>(d);
     } else if (a == "--seed") o.seed = static_cast<std::uint64_t>(ParseInteger(a, value(), 0, INT64_MAX));
-    else if (a == "--assets") o.assets = value();
-    else if (a == "--save-dir") o.saveDir = value();
-    else if (a == "--input") o.input = value();
-    else if (a == "--dump") o.dump = value();
-    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--assets") o.assets = path("directory");
+    else if (a == "--save-dir") o.saveDir = path("directory");
+    else if (a == "--input") o.input = path("file");
+    else if (a == "--dump") o.dump = path("file");
+    else if (a == "--screenshot") o.screenshot = path("file");
     else throw std::invalid_argument("unknown argument \"" + a + "\"");
   }
   return o;

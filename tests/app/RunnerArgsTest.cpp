@@ -41,6 +41,12 @@ TEST(RunnerArgsTest, RefusesBadArgumentsWithOneMessage) {
       {{"--seed", "1e3"}, "--seed expects a whole number from 0 to 9223372036854775807, got \"1e3\""},
       {{"--scene", ""}, "--scene needs a scene name or build index"},
       {{"--fast"}, "unknown argument \"--fast\""},
+      // An empty folder or file name would quietly fall back to a default (the real save store).
+      {{"--save-dir", ""}, "--save-dir needs a directory"},
+      {{"--assets", ""}, "--assets needs a directory"},
+      {{"--input", ""}, "--input needs a file"},
+      {{"--dump", ""}, "--dump needs a file"},
+      {{"--screenshot", ""}, "--screenshot needs a file"},
   };
   for (auto& c : cases) {
     try {
