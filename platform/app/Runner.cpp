@@ -205,6 +205,8 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     return 1;
   }
 
+  if (const std::string late = script.UnappliedWarning(ran); !late.empty()) engine.log().Write(LogLevel::Warning, late);
+
   if (!options.screenshot.empty()) {
     std::string why;
     if (!SaveScreenshot(options.screenshot, 960, 540, &why)) {
