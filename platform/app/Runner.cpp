@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "platform/app/InputScript.h"
-#include "platform/app/OpenUrl.h"
+#include "platform/app/UrlOpener.h"
 #include "platform/app/Window.h"
 #include "platform/render/Screenshot.h"
 #include "platform/audio/AudioSystem.h"
@@ -161,12 +162,16 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   if (!options.headless && !windowed) engine.log().Write(LogLevel::Info, "no display: running headless");
   // Headless runs (tests, replays) only record the addresses the game asks to open.
   const bool openForReal = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-  engine.app().openUrl = [openForReal](const std::string& url) {
-    if (!openForReal) {
+  std::optional<UrlOpener> opener;
+  if (openForReal) opener.emplace();
+  engine.app().openUrl = [&opener](const std::string& url) {
+    std::string why = UrlOpener::CheckAddress(url);
+    if (why.empty() && !opener) {
       Log::Info("open address: " + url);
       return;
     }
-    if (!OpenWithDefaultHandler(url)) Log::Warning("could not open address: " + url);
+    if (why.empty() && opener->Open(url, &why)) return;
+    Log::Warning("could not open address " + url + ": " + why);
   };
   int ran = 0;
   std::size_t next = 0;
@@ -189,6 +194,8 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
       WindowOptions w;
       w.maxFrames = options.frames;
       w.atFrameStart = [&](int frame) {
+        if (opener)
+          for (const std::string& failure : opener->Poll()) Log::Warning(failure);
         applyEvents(frame);
         ran = frame + 1;
       };
