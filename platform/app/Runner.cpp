@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/app/InputScript.h"
+#include "platform/app/QuitSave.h"
 #include "platform/app/UrlOpener.h"
 #include "platform/app/Window.h"
 #include "platform/render/Screenshot.h"
@@ -173,6 +174,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     if (why.empty() && opener->Open(url, &why)) return;
     Log::Warning("could not open address " + url + ": " + why);
   };
+  QuitSave quitSave(engine);
   int ran = 0;
   std::size_t next = 0;
   std::set<std::string> warned;
@@ -199,6 +201,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
         applyEvents(frame);
         ran = frame + 1;
       };
+      w.holdOpen = [&quitSave] { return quitSave.HoldWindow(); };
       if (RunWindowed(engine, w) != 0) return 1;
     } else {
       const int frames = options.frames >= 0 ? options.frames : 200;
@@ -213,6 +216,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   }
 
   if (const std::string late = script.UnappliedWarning(ran); !late.empty()) engine.log().Write(LogLevel::Warning, late);
+  quitSave.Store();
 
   if (!options.screenshot.empty()) {
     std::string why;
@@ -224,8 +228,10 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
 
   if (!options.dump.empty()) {
     const TimeState& t = engine.time();
-    Json prefs = Json::object();
-    for (auto& [k, v] : SavedValues::Current().All()) prefs[k] = v;
+    // What the store holds, and apart from it what the game wrote that could not be stored.
+    Json prefs = Json::object(), pending = Json::object();
+    for (auto& [k, v] : SavedValues::Current().Stored()) prefs[k] = v;
+    for (auto& [k, v] : SavedValues::Current().pending()) pending[k] = v;
     Scene* active = engine.scenes().activeScene();
     Json dump = {{"frames", ran},
                  {"time", t.time},
@@ -233,6 +239,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
                  {"timeScale", t.timeScale},
                  {"activeScene", active ? Json{{"index", active->buildIndex()}, {"name", active->name()}} : Json(nullptr)},
                  {"prefs", prefs},
+                 {"pendingPrefs", pending},
                  {"log", engine.log().lines()},
                  {"objects", DumpObjects(engine)}};
     try {
