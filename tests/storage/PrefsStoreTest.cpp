@@ -311,6 +311,17 @@ TEST(PrefsStorePending, AFullDiskAtCreationLeavesNoEmptyFiles) {
     {
       PrefsStore store(dir.path().string());
       store.Set("a", 2);
+      // Full while the game runs, and closed while full: what was stored stays, nothing empty is left.
+      FileSizeLimit fullAgain(room);
+      EXPECT_THROW(store.Set("a", 3), StoreError);
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      std::error_code ec;
+      EXPECT_NE(fs::file_size(entry.path(), ec), 0u) << entry.path().filename() << " left empty after closing";
+    }
+    {
+      PrefsStore store(dir.path().string());
+      store.Set("a", 2);
     }
     EXPECT_EQ(PrefsStore(dir.path().string()).Get("a"), 2);
   }
