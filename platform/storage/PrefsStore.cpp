@@ -75,8 +75,9 @@ std::string PrefsStore::DefaultDirectory() {
 PrefsStore::PrefsStore(const std::string& directory) {
   if (directory.empty()) throw StoreError("preferences store: no directory given");
   path_ = (fs::path(directory) / kFileName).string();
-  // The files an attempt may create. Those it made and left empty (a full disk fails after
-  // creating them) go again; anything that was there before, or holds data, stays.
+  // The files an attempt may create. A full disk fails after creating them: those it made go
+  // again when they hold nothing (the store, its -wal) or nothing that lasts (the -shm is
+  // only an index of the -wal, rebuilt by the next open). Whatever was there before stays.
   const std::string files[] = {path_, path_ + "-wal", path_ + "-shm"};
   bool existed[3];
   for (int i = 0; i < 3; ++i) {
@@ -90,9 +91,9 @@ PrefsStore::PrefsStore(const std::string& directory) {
     db_.reset();
     for (int i = 0; i < 3; ++i) {
       std::error_code ec;
-      if (!existed[i] && fs::is_regular_file(fs::symlink_status(files[i], ec)) && fs::file_size(files[i], ec) == 0 && !ec) {
-        fs::remove(files[i], ec);
-      }
+      if (existed[i] || !fs::is_regular_file(fs::symlink_status(files[i], ec))) continue;
+      const bool isIndex = i == 2;
+      if (isIndex || (fs::file_size(files[i], ec) == 0 && !ec)) fs::remove(files[i], ec);
     }
     throw;
   }

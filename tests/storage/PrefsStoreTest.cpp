@@ -288,7 +288,7 @@ TEST(PrefsStorePending, AWriteThatCannotBeStoredStaysPendingUntilItCan) {
   }
 }
 
-TEST(PrefsStorePending, AFullDiskAtCreationLeavesNoEmptyFiles) {
+TEST(PrefsStorePending, AFullDiskAtCreationLeavesNoEmptyOrIndexFiles) {
   // Room for nothing, for the first page, for a few pages: each fails somewhere else in the
   // creation (the header, the switch to WAL, the -shm index).
   for (rlim_t room : {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, rlim_t{12288}, rlim_t{20000}}) {
@@ -303,6 +303,9 @@ TEST(PrefsStorePending, AFullDiskAtCreationLeavesNoEmptyFiles) {
       } catch (const StoreError&) {
       }
     }
+    // The -wal and -shm of a store nobody has open are the failed attempt's leftovers.
+    EXPECT_FALSE(fs::exists(StoreFile(dir.path()).string() + "-wal"));
+    EXPECT_FALSE(fs::exists(StoreFile(dir.path()).string() + "-shm"));
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       std::error_code ec;
       EXPECT_NE(fs::file_size(entry.path(), ec), 0u) << entry.path().filename() << " left empty";
