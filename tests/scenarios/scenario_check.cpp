@@ -13,9 +13,9 @@
 //      {"atFrame": 30, "object": "/Player", "component": "GrappleSystem", "field": "isGrappling", "equals": true}],
 //    "cases": [{"name": "slow", "args": [...], "input": {...}, "checks": [...]}]}
 //
-// Every run must exit with "expectExit" (default 0), write a dump that parses and has run the
-// frames asked for, and print nothing on stderr but lines that contain an "allowStderr" text or a
-// "stderr" check's text.
+// Every run must exit with "expectExit" (default 0). A run meant to succeed must write a dump
+// that parses and has run the frames asked for, and print nothing on stderr but lines that
+// contain an "allowStderr" text, a "stderr" check's text or the text of a "log" "contains" check.
 //
 // "runs" > 1 repeats the run on the same save directory: the first run gets the input, the later
 // ones none, so the last dump shows what the first run stored (durability across runs). Checks
@@ -300,10 +300,15 @@ public:
   }
 
 private:
+  // Lines of stderr that nothing in the scenario expects. A run that is to fail says why there;
+  // the runner also prints its log lines there, so a log line a check looks for is expected.
   static std::vector<std::string> UnexpectedStderr(const Case& c, const std::string& err) {
+    if (c.expectExit != 0) return {};
     std::vector<std::string> allowed = c.allowStderr;
-    for (auto& k : c.checks)
+    for (auto& k : c.checks) {
       if (k.contains("stderr")) allowed.push_back(k["stderr"].get<std::string>());
+      if (k.value("log", "") == "contains") allowed.push_back(k["text"].get<std::string>());
+    }
     std::vector<std::string> bad;
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) {
