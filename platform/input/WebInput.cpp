@@ -1,18 +1,21 @@
-#ifdef __EMSCRIPTEN__
-
+// The mapping of browser keys and touches compiles everywhere (its tests run natively); the
+// listeners only in the web build.
 #include "platform/input/WebInput.h"
 
-#include <emscripten/html5.h>
-
 #include <algorithm>
-#include <cstring>
+#include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
 
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#endif
 
 namespace cape {
 
+#ifdef __EMSCRIPTEN__
 namespace {
 
 struct WebInputState {
@@ -115,6 +118,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 }  // namespace
+#endif  // __EMSCRIPTEN__
 
 int WebFingers::Find(long identifier, bool allocate) {
   for (const Entry& f : fingers_)
@@ -170,6 +174,7 @@ const char* WebKeyName(std::string_view code) {
   return nullptr;
 }
 
+#ifdef __EMSCRIPTEN__
 void InstallWebInput(const std::string& target, void (*onFirstPress)()) {
   WebInputState& s = TheState();
   s.onFirstPress = onFirstPress;
@@ -186,6 +191,6 @@ void InstallWebInput(const std::string& target, void (*onFirstPress)()) {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
 }
 
-}  // namespace cape
-
 #endif  // __EMSCRIPTEN__
+
+}  // namespace cape

@@ -5,7 +5,7 @@
 // after a write keeps it.
 //
 // A file that is not JSON, not an object of keys, or holds a value that is not a 32-bit integer
-// is reported (file and place) and never rewritten: the store refuses to open.
+// is reported (file and place, WebPrefsFile.h) and never rewritten: the store refuses to open.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
@@ -13,13 +13,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/storage/PrefsStore.h"
+#include "platform/storage/WebPrefsFile.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +30,6 @@ constexpr const char* kFileName = "prefs.json";
 EM_JS(void, cape_flush_saved_values, (), {
   if (Module.capeFlushSaves) Module.capeFlushSaves();
 });
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
@@ -57,20 +53,7 @@ PrefsStore::PrefsStore(const std::string& directory) {
   if (!in) Fail("cannot be read");
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    Fail("is damaged: not JSON at byte " + std::to_string(e.byte));
-  }
-  if (!doc.is_object()) Fail("is damaged: the top level is not an object of keys");
-  for (auto& [key, value] : doc.items()) {
-    if (!value.is_number_integer()) Fail("the value of " + Quoted(key) + " is not a whole number");
-    const auto v = value.get<long long>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-      Fail("the value of " + Quoted(key) + " (" + std::to_string(v) + ") is not a 32-bit integer");
-    cache_[key] = static_cast<int32_t>(v);
-  }
+  cache_ = ReadWebPrefsFile(text.str(), path_);
 }
 
 PrefsStore::~PrefsStore() = default;
@@ -82,12 +65,10 @@ int32_t PrefsStore::Get(const std::string& key) const {
 
 void PrefsStore::Set(const std::string& key, int32_t value) {
   cache_[key] = value;
-  nlohmann::json doc = nlohmann::json::object();
-  for (auto& [k, v] : cache_) doc[k] = v;
   const std::string tmp = path_ + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << doc.dump(1) << "\n";
+    out << WriteWebPrefsFile(cache_);
     out.flush();
     if (!out) Fail("cannot write " + tmp);
   }

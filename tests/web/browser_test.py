@@ -161,6 +161,26 @@ class Page:
             time.sleep(0.1)
         raise AssertionError(f"the game did not start within {timeout} s")
 
+    def wait_frames(self, count, at_least_seconds=0.0, timeout=60):
+        """Waits until the game has run `count` more frames and `at_least_seconds` have passed
+        (a slow software renderer runs few frames a second)."""
+        start, t0 = self.state()["frames"], time.time()
+        while self.state()["frames"] < start + count or time.time() - t0 < at_least_seconds:
+            if time.time() - t0 > timeout:
+                raise AssertionError(f"the game ran fewer than {count} frames in {timeout} s")
+            time.sleep(0.05)
+
+    def record_heights(self):
+        """Starts noting the hero's height at every display frame in the page itself (polls
+        from here miss frames while a touch is being delivered to a busy page)."""
+        self.eval("window.capeHeights = []; (function note() {"
+                  " var s = JSON.parse(Module.ccall('cape_web_state', 'string', ['string'], ['']));"
+                  " if (s.player) capeHeights.push(s.player[1]);"
+                  " if (capeHeights.length < 5000 && !window.capeHeightsDone) requestAnimationFrame(note); })(); true")
+
+    def recorded_heights(self):
+        return self.eval("window.capeHeightsDone = true; capeHeights")
+
     def touch(self, kind, points):
         self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
@@ -280,8 +300,7 @@ def run(build, out, port, chromium):
                      f"css {s['css']}, pixels {s['screen']}")
 
         # Let the city settle, then look at it.
-        while page.state()["frames"] < s["frames"] + 30:
-            time.sleep(0.1)
+        page.wait_frames(30)
         png = page.screenshot()
         with open(os.path.join(out, "phone.png"), "wb") as f:
             f.write(png)
@@ -289,7 +308,22 @@ def run(build, out, port, chromium):
         checks.check("the canvas draws the city", share > 0.25 and colours >= 12,
                      f"{share:.0%} off the main colour, {colours} colours")
 
+        # Jump: a tap on the button lifts the hero off the ground where he stands at the start.
+        s = page.state()
+        ground = s["player"][1]
+        bx, by = centre(s["rects"][JUMP])
+        page.record_heights()
+        page.touch("touchStart", [{"x": bx, "y": by, "id": 2}])
+        page.wait_frames(3)  # held across frames, as a finger is
+        page.touch("touchEnd", [])
+        start = page.state()
+        while (now := page.state())["time"] < start["time"] + 1.5 or now["frames"] < start["frames"] + 10:
+            time.sleep(0.05)
+        top = max([ground] + page.recorded_heights())
+        checks.check("Jump lifts the hero", top - ground > 0.3, f"{top - ground:.2f} m up from a height of {ground:.2f} m")
+
         # The joystick: a finger down on it, pushed up (forward) and held.
+        page.wait_frames(5, 0.5)  # back on the ground
         s = page.state()
         before = s["player"]
         jx, jy = centre(s["rects"][JOYSTICK])
@@ -298,29 +332,18 @@ def run(build, out, port, chromium):
         for i in range(1, 6):
             page.touch("touchMove", [{"x": jx, "y": jy - reach * i / 5, "id": 1}])
             time.sleep(0.05)
-        held = time.time()
-        while time.time() - held < 2.0:
+        held, start = time.time(), page.state()
+        # Long enough in game time to walk a few metres, short of the nearest walls (the hero
+        # would climb them); a slow renderer runs few long frames.
+        while (now := page.state())["time"] < start["time"] + 1.0 or now["frames"] < start["frames"] + 5:
             page.touch("touchMove", [{"x": jx + (0.5 if int((time.time() - held) * 10) % 2 else -0.5),
                                       "y": jy - reach, "id": 1}])
             time.sleep(0.1)
         page.touch("touchEnd", [])
         after = page.state()["player"]
         moved = horizontal(before, after)
-        checks.check("the joystick walks the hero", moved > 1.0, f"{moved:.2f} m")
-
-        # Jump: a tap on the button lifts the hero off the ground.
-        time.sleep(0.8)  # comes to rest
-        s = page.state()
-        ground = s["player"][1]
-        bx, by = centre(s["rects"][JUMP])
-        page.touch("touchStart", [{"x": bx, "y": by, "id": 2}])
-        time.sleep(0.15)
-        page.touch("touchEnd", [])
-        top, watch = ground, time.time()
-        while time.time() - watch < 1.5:
-            top = max(top, page.state()["player"][1])
-            time.sleep(0.03)
-        checks.check("Jump lifts the hero", top - ground > 0.3, f"{top - ground:.2f} m up")
+        checks.check("the joystick walks the hero", moved > 1.0,
+                     f"{moved:.2f} m, from {[round(v, 2) for v in before]} to {[round(v, 2) for v in after]}")
 
         # A hidden page stops the game; a shown one goes on.
         page.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"

@@ -287,6 +287,7 @@ EMSCRIPTEN_KEEPALIVE const char* cape_web_state(const char* paths) {
     s["screen"] = {cape::gMetrics.pixelWidth, cape::gMetrics.pixelHeight};
     s["css"] = {cape::gMetrics.width, cape::gMetrics.height};
     s["time"] = engine.time().time;
+    s["touches"] = cape::Input::touchCount();
     if (cape::GameObject* player = engine.FindWithTag("Player")) {
       const cape::Vec3 p = player->transform().position();
       s["player"] = {p.x, p.y, p.z};
