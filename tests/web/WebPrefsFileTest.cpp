@@ -1,4 +1,5 @@
-// The browser's saved-values file: what it reads back, and the faults it refuses by name.
+// The browser's saved-values file: what it reads back, what it keeps, and the faults it refuses
+// by name.
 #include "platform/storage/WebPrefsFile.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 using cape::ReadWebPrefsFile;
 using cape::StoreError;
-using cape::WriteWebPrefsFile;
+using cape::UpdateWebPrefsFile;
 
 namespace {
 
@@ -30,8 +31,21 @@ TEST(WebPrefsFile, WrittenValuesReadBackWholeIncludingTheInt32Ends) {
   const std::map<std::string, std::int32_t> values = {
       {"Coins", 1250}, {"audio", 0}, {"12", -7}, {"key with \"quotes\" and ü", 3},
       {"Low", std::numeric_limits<std::int32_t>::min()}, {"High", std::numeric_limits<std::int32_t>::max()}};
-  EXPECT_EQ(ReadWebPrefsFile(WriteWebPrefsFile(values), kPath), values);
-  EXPECT_TRUE(ReadWebPrefsFile(WriteWebPrefsFile({}), kPath).empty());
+  const auto back = ReadWebPrefsFile(UpdateWebPrefsFile("", values, kPath), kPath);
+  EXPECT_EQ(back.values, values);
+  EXPECT_TRUE(back.warnings.empty());
+  EXPECT_TRUE(ReadWebPrefsFile(UpdateWebPrefsFile("", {}, kPath), kPath).values.empty());
+}
+
+TEST(WebPrefsFile, AWriteChangesItsKeysAndKeepsEveryOther) {
+  const std::string before = R"({"Coins": 10, "audio": 1, "Theirs": "blue", "Big": 5000000000})";
+  const std::string after = UpdateWebPrefsFile(before, {{"Coins", 11}, {"New", 3}}, kPath);
+  const auto back = ReadWebPrefsFile(after, kPath);
+  EXPECT_EQ(back.values, (std::map<std::string, std::int32_t>{{"Coins", 11}, {"New", 3}, {"audio", 1}}));
+  EXPECT_NE(after.find("\"Theirs\": \"blue\""), std::string::npos) << after;
+  EXPECT_NE(after.find("\"Big\": 5000000000"), std::string::npos) << after;
+  // Writing a key that held a foreign value replaces it.
+  EXPECT_EQ(ReadWebPrefsFile(UpdateWebPrefsFile(after, {{"Theirs", 2}}, kPath), kPath).values.at("Theirs"), 2);
 }
 
 TEST(WebPrefsFile, DamagedTextIsRefusedWithTheFileAndThePlace) {
@@ -43,26 +57,32 @@ TEST(WebPrefsFile, DamagedTextIsRefusedWithTheFileAndThePlace) {
   EXPECT_NE(ReadError("{\"Coins\": 10").find("not JSON"), std::string::npos);  // cut off mid-write
   EXPECT_NE(ReadError("[1, 2]").find("no object of keys"), std::string::npos);
   EXPECT_NE(ReadError("17").find("no object of keys"), std::string::npos);
+  // A write never replaces a damaged file.
+  EXPECT_THROW(UpdateWebPrefsFile("{\"Coins\": ", {{"Coins", 1}}, kPath), StoreError);
 }
 
-TEST(WebPrefsFile, ValuesThatAreNotInt32AreRefusedByKey) {
+TEST(WebPrefsFile, ForeignValuesReadAsZeroWithAWarningByKey) {
   struct Case {
     const char* text;
     const char* expected;
   } cases[] = {
-      {R"({"Coins": 1.5})", "\"Coins\" is not a whole number"},
-      {R"({"Coins": "12"})", "\"Coins\" is not a whole number"},
-      {R"({"Coins": null})", "\"Coins\" is not a whole number"},
-      {R"({"Coins": true})", "\"Coins\" is not a whole number"},
-      {R"({"Coins": 2147483648})", "\"Coins\" (2147483648) is not a 32-bit integer"},
-      {R"({"Coins": -2147483649})", "\"Coins\" (-2147483649) is not a 32-bit integer"},
-      {R"({"Coins": 18446744073709551615})", "is not a 32-bit integer"},
+      {R"({"Coins": 1.5})", "\"Coins\" holds a real number"},
+      {R"({"Coins": "12"})", "\"Coins\" holds text"},
+      {R"({"Coins": null})", "\"Coins\" holds a value that is not an integer"},
+      {R"({"Coins": true})", "\"Coins\" holds a value that is not an integer"},
+      {R"({"Coins": 2147483648})", "\"Coins\" holds 2147483648, outside the 32-bit integer range"},
+      {R"({"Coins": -2147483649})", "\"Coins\" holds -2147483649, outside the 32-bit integer range"},
+      {R"({"Coins": 18446744073709551615})", "outside the 32-bit integer range"},
   };
   for (const Case& c : cases) {
-    const std::string error = ReadError(c.text);
-    EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
-    EXPECT_NE(error.find(kPath), std::string::npos) << error;
+    const auto got = ReadWebPrefsFile(c.text, kPath);
+    EXPECT_TRUE(got.values.empty()) << c.text;
+    ASSERT_EQ(got.warnings.size(), 1u) << c.text;
+    EXPECT_NE(got.warnings[0].find(c.expected), std::string::npos) << c.text << " gave: " << got.warnings[0];
+    EXPECT_NE(got.warnings[0].find(kPath), std::string::npos) << got.warnings[0];
   }
+  const auto mixed = ReadWebPrefsFile(R"({"Coins": 7, "Odd": 0.5})", kPath);
+  EXPECT_EQ(mixed.values, (std::map<std::string, std::int32_t>{{"Coins", 7}}));
 }
 
 }  // namespace

@@ -149,8 +149,11 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
     g.hidden = true;
     emscripten_pause_main_loop();
     cape_page_audio(0);
+    // A hidden page may never come back: what the game wrote goes to IndexedDB now.
+    std::string why;
+    if (SavedValues::Current().Flush(0, &why)) g.engine.log().Write(LogLevel::Info, "page hidden: paused, saved values stored");
+    else g.engine.log().Write(LogLevel::Warning, "page hidden: paused; some saved values could not be stored: " + why);
     cape_page_flush_saves();
-    g.engine.log().Write(LogLevel::Info, "page hidden: paused, saved values stored");
   } else if (!e->hidden && g.hidden) {
     g.hidden = false;
     g.lastFrameAt = -1;
