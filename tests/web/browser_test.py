@@ -308,6 +308,9 @@ def run(build, out, port, chromium):
         checks.check("the canvas draws the city", share > 0.25 and colours >= 12,
                      f"{share:.0%} off the main colour, {colours} colours")
 
+        sound = "typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'no sound'"
+        sound_before = page.eval(sound)
+
         # Jump: a tap on the button lifts the hero off the ground where he stands at the start.
         s = page.state()
         ground = s["player"][1]
@@ -321,6 +324,11 @@ def run(build, out, port, chromium):
             time.sleep(0.05)
         top = max([ground] + page.recorded_heights())
         checks.check("Jump lifts the hero", top - ground > 0.3, f"{top - ground:.2f} m up from a height of {ground:.2f} m")
+        sound_after = page.eval(sound)
+        full = page.eval("!!document.fullscreenElement")
+        checks.check("the first tap starts the sound and asks for full screen",
+                     sound_before == "suspended" and sound_after == "running" and full,
+                     f"sound {sound_before} -> {sound_after}, full screen {full}")
 
         # The joystick: a finger down on it, pushed up (forward) and held.
         page.wait_frames(5, 0.5)  # back on the ground
@@ -346,6 +354,7 @@ def run(build, out, port, chromium):
                      f"{moved:.2f} m, from {[round(v, 2) for v in before]} to {[round(v, 2) for v in after]}")
 
         # A hidden page stops the game; a shown one goes on.
+        flushed_before = page.eval("Module.capeSavesFlushed")
         page.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
                   "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
                   "document.dispatchEvent(new Event('visibilitychange')); true")
@@ -355,12 +364,15 @@ def run(build, out, port, chromium):
         b = page.state()
         checks.check("a hidden page pauses the game", a["hidden"] and b["frames"] == a["frames"] and b["time"] == a["time"],
                      f"frames {a['frames']} -> {b['frames']}")
+        checks.check("a hidden page stores the saved values and stops the sound",
+                     page.eval("Module.capeSavesFlushed") > flushed_before and page.eval(sound) == "suspended",
+                     f"copies to IndexedDB {flushed_before} -> {page.eval('Module.capeSavesFlushed')}, sound {page.eval(sound)}")
         page.eval("delete document.hidden; delete document.visibilityState;"
                   "document.dispatchEvent(new Event('visibilitychange')); true")
         time.sleep(0.6)
         c = page.state()
-        checks.check("a shown page resumes the game", not c["hidden"] and c["frames"] > b["frames"],
-                     f"frames {b['frames']} -> {c['frames']}")
+        checks.check("a shown page resumes the game and the sound", not c["hidden"] and c["frames"] > b["frames"] and
+                     page.eval(sound) == "running", f"frames {b['frames']} -> {c['frames']}, sound {page.eval(sound)}")
 
         # The frame time at phone size, over the last frames.
         report["frameMs"] = round(c["frameMs"], 2)
