@@ -50,7 +50,7 @@ class DevTools:
 
         args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--no-default-browser-check", "--mute-audio",
+                "--no-default-browser-check", "--mute-audio", "--disable-dev-shm-usage",
                 # WebGL without a GPU: the browser's software renderer.
                 "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--remote-debugging-pipe", f"--user-data-dir={user_data_dir}", "about:blank"]
