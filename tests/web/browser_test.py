@@ -4,8 +4,9 @@
     tests/web/browser_test.py [build-dir] [out-dir]
 
 Loads the game at a phone's size (844 x 390 CSS pixels, touch emulated), checks that the
-canvas draws the city, moves the hero with the on-screen joystick, presses Jump, hides and
-shows the page, writes a saved value and finds it again after a reload. Writes the phone-size
+canvas draws the city, presses Jump, moves the hero with the on-screen joystick, hides and
+shows the page, writes a saved value and finds it again after a reload, and damages the store
+to see it refused by name and kept. Writes the phone-size
 screenshot and the measurements (load time, frame times, download sizes) to out-dir.
 
 Settings: CAPE_WEB_PORT (the local HTTP port, default 8020), CAPE_CHROMIUM (the browser;
@@ -389,6 +390,24 @@ def run(build, out, port, chromium):
         s = page.wait_ready(timeout)
         checks.check("a saved value is there after a reload", s["prefs"].get("WebCheck") == marker,
                      f"WebCheck = {s['prefs'].get('WebCheck')}, wrote {marker}")
+
+        # A damaged store stops the game with the file and the place named, and stays as it was.
+        damaged = '{\n "Coins": 12,\n "WebCheck" 5\n}\n'
+        page.eval(f"FS.writeFile('/save/prefs.json', {json.dumps(damaged)}); Module.capeFlushSaves(); true")
+        deadline = time.time() + 10
+        while page.eval("Module.capeSavesPending()") and time.time() < deadline:
+            time.sleep(0.05)
+        page.call("Page.reload", {"ignoreCache": False})
+        shown, deadline = "", time.time() + timeout
+        while not shown and time.time() < deadline:
+            time.sleep(0.2)
+            shown = page.eval("(document.getElementById('status') || {}).className === 'error' ? "
+                              "document.getElementById('status').textContent : ''") or ""
+        kept = page.eval("FS.readFile('/save/prefs.json', {encoding: 'utf8'})")
+        with open(os.path.join(out, "damaged-store.png"), "wb") as f:
+            f.write(page.screenshot())
+        checks.check("a damaged store is named with its place and left as it was",
+                     "/save/prefs.json" in shown and "line 3" in shown and kept == damaged, shown or "no message")
     finally:
         tools.close()
         server.shutdown()
