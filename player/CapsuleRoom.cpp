@@ -13,7 +13,11 @@ bool CapsuleRoom::Free(const CapsuleCollider& cap, Vec3 position, Quat rotation,
   axis[std::clamp(direction, 0, 2)] = 1;
   const Vec3 middle = position + Rotate(rotation, center);
   const Vec3 along = Rotate(rotation, axis) * half;
-  return !Physics::CheckCapsule(middle - along, middle + along, radius, solids);
+  // The body's own layer is left out, so its own capsule never takes the room.
+  LayerMask others = solids;
+  const int own = cap.gameObject().layer;
+  if (own >= 0 && own < 32) others.value &= ~static_cast<std::int32_t>(1u << own);
+  return !Physics::CheckCapsule(middle - along, middle + along, radius, others);
 }
 
 }  // namespace cape

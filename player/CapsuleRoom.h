@@ -12,8 +12,9 @@ namespace cape {
 class CapsuleRoom {
 public:
   // True when `cap`, lying along local axis `direction` (0 X, 1 Y, 2 Z) centred at local
-  // `center`, on a body at `position` turned by `rotation`, overlaps nothing of `solids`.
-  // Touching counts as room: the capsule is shrunk by kContactSlack first.
+  // `center`, on a body at `position` turned by `rotation`, overlaps nothing of `solids` (the
+  // layer of the capsule's own object aside). Touching counts as room: the capsule is shrunk by
+  // kContactSlack first.
   static bool Free(const CapsuleCollider& cap, Vec3 position, Quat rotation, Vec3 center, int direction,
                    LayerMask solids);
 
