@@ -3,6 +3,9 @@
 // counterpart (a number, a list of three numbers) and fails the load with the file and the
 // field's path when the value is out of range. In code they behave like the plain value: they
 // convert to it and can be assigned from it; values set by code are not checked.
+#include <sstream>
+#include <string>
+
 #include "platform/data/Codecs.h"
 #include "platform/math/Math.h"
 
@@ -95,9 +98,11 @@ template <float Lo, float Hi> struct FieldCodec<FloatInRange<Lo, Hi>> {
   static void Read(const Json& j, FloatInRange<Lo, Hi>& v, ReadContext& ctx) {
     float f = 0;
     FieldCodec<float>::Read(j, f, ctx);
-    if (!(f >= Lo && f <= Hi))
-      ctx.Fail("must lie between " + FieldCodec<float>::Write(Lo).dump() + " and " + FieldCodec<float>::Write(Hi).dump() +
-               ", found " + j.dump());
+    if (!(f >= Lo && f <= Hi)) {
+      std::ostringstream bounds;  // the shortest form of the bounds: "0.1", "5"
+      bounds << "must lie between " << Lo << " and " << Hi << ", found ";
+      ctx.Fail(bounds.str() + j.dump());
+    }
     v.value = f;
   }
   static Json Write(const FloatInRange<Lo, Hi>& v) { return FieldCodec<float>::Write(v.value); }
