@@ -4,6 +4,7 @@
 
 #include "combat/IDamageable.h"
 #include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
 
 namespace cape {
@@ -26,10 +27,7 @@ void Bullet::FixedUpdate() {
   const float travel = Magnitude(flightVelocity) * Time::deltaTime();
   if (travel <= 0) return;
   // What the coming step would carry the projectile into: every layer its own layer touches.
-  const int layer = gameObject().layer;
-  LayerMask touching{0};
-  for (int l = 0; l < 32; ++l)
-    if (!Physics::GetIgnoreLayerCollision(layer, l)) touching.value |= 1 << l;
+  const LayerMask touching{static_cast<std::int32_t>(PhysicsWorld::Current().layerCollisions().Row(gameObject().layer))};
   const SphereCollider* sphere = GetComponent<SphereCollider>();
   const Vec3 scale = glm::abs(transform().lossyScale());
   const float radius = sphere ? sphere->radius * std::max({scale.x, scale.y, scale.z}) : 0.0f;
