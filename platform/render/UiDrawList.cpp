@@ -1,6 +1,7 @@
 #include "platform/render/UiDrawList.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cape {
 
@@ -63,6 +64,14 @@ void UiDrawList::PushClip(Vec2 min, Vec2 max) {
 
 void UiDrawList::PopClip() {
   if (!clips_.empty()) clips_.pop_back();
+}
+
+void UiDrawList::RotateVertices(std::size_t firstVertex, Vec2 centre, float degrees) {
+  const float a = degrees * 3.14159265358979f / 180, c = std::cos(a), s = std::sin(a);
+  for (std::size_t i = firstVertex; i < vertices_.size(); ++i) {
+    const Vec2 d = vertices_[i].position - centre;
+    vertices_[i].position = centre + Vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+  }
 }
 
 void UiDrawList::Clear() {

@@ -46,6 +46,8 @@ public:
   // Shapes added until the matching PopClip are cut to this rectangle (nested clips intersect).
   void PushClip(Vec2 min, Vec2 max);
   void PopClip();
+  // Turns the vertices from `firstVertex` on by `degrees` (counter-clockwise) about `centre`.
+  void RotateVertices(std::size_t firstVertex, Vec2 centre, float degrees);
   void Clear();
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }

@@ -383,7 +383,17 @@ void PaintCanvases(UiDrawList& list) {
       const Rect rect{item.rect.min * toTarget, item.rect.size * toTarget};
       const Graphic* g = item.graphic;
       if (!g) continue;
-      if (const auto* image = dynamic_cast<const Image*>(g)) PaintImage(list, *image, rect, item.alpha);
+      if (const auto* image = dynamic_cast<const Image*>(g)) {
+        // An image turns with its own roll about its pivot (dials, needles).
+        const std::size_t first = list.vertices().size();
+        PaintImage(list, *image, rect, item.alpha);
+        const float roll = image->transform().localEulerAngles().z;
+        if (roll != 0 && list.vertices().size() > first) {
+          const RectTransform* rt = image->gameObject().GetComponent<RectTransform>();
+          const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+          list.RotateVertices(first, rect.min + rect.size * pivot, roll);
+        }
+      }
       else if (const auto* raw = dynamic_cast<const RawImage*>(g)) PaintRawImage(list, *raw, rect, item.alpha);
       else if (const auto* label = dynamic_cast<const Text*>(g)) PaintText(list, *label, rect, item.alpha, unitScale);
     }
