@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "platform/core/Transform.h"
@@ -146,8 +145,8 @@ void GameUI::ShowVehicleUI() {
 
   gearst = car.currentGear;
   if (Text* speed = vehicleUI.speedText.get()) {
-    // Whole km/h, cut toward zero (held within int so that a wild reading cannot overflow).
-    const float limit = static_cast<float>(std::numeric_limits<int>::max() / 2);
+    // Whole km/h, cut toward zero (held within 2^30 so that a wild reading cannot overflow).
+    const float limit = 1073741824.0f;
     const float v = std::isfinite(car.vehicleSpeed) ? std::clamp(car.vehicleSpeed, -limit, limit) : 0.0f;
     speed->text = std::to_string(static_cast<int>(std::trunc(v)));
   }

@@ -1,0 +1,161 @@
+// The driving screen and maps beyond what the runner's scenarios show: the zoom snapping back
+// one frame after a step past the range, a dashboard with nobody in the seat, wild speeds, the
+// records of the scene data failing with their place, and the map pan keeping the ground under
+// the pointer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Transform.h"
+#include "platform/kit/map/MapDrag.h"
+#include "tests/support/LoadError.h"
+#include "tests/support/SceneTestContext.h"
+#include "ui/GameUI.h"
+
+namespace cape {
+namespace {
+
+// A GameUI with its panels, a full-map camera and a vehicle camera with its feed.
+struct MapRig {
+  test::SceneTestContext world{0.05f};
+  GameObject* bigMap = world.Spawn("BigMap");
+  GameObject* miniMap = world.Spawn("MiniMap");
+  GameObject* tachometer = world.Spawn("Tachometer");
+  Camera* big = world.SpawnWith<Camera>("BigMapCamera");
+  Camera* vehicleCam = world.SpawnWith<Camera>("VehicleCamera");
+  DashboardFeed* feed = vehicleCam->gameObject().AddComponent<DashboardFeed>();
+  Text* speed = world.SpawnWith<Text>("Speed");
+  Text* gear = world.SpawnWith<Text>("Gear");
+  GameUI* ui = world.SpawnWith<GameUI>("UI");
+
+  MapRig() {
+    big->orthographic = true;
+    big->orthographicSize = -140;
+    vehicleCam->set_enabled(false);
+    ui->panels.bigMap.reset(bigMap);
+    ui->panels.miniMap.reset(miniMap);
+    ui->panels.tachometer.reset(tachometer);
+    ui->mapUI.bigMapView.reset(big);
+    ui->vehicleCamera.reset(vehicleCam);
+    ui->vehicleUI.speedText.reset(speed);
+    ui->vehicleUI.gearText.reset(gear);
+    ui->bigMapMinSize = -160;
+    ui->bigMapMaxSize = -40;
+    bigMap->SetActive(false);
+    tachometer->SetActive(false);
+    world.Step(1);
+  }
+};
+
+TEST(GameUI, ZoomPastTheRangeStandsUntilTheNextFrameThenSnapsBack) {
+  MapRig rig;
+  rig.ui->ShowBigMap(true);
+  rig.ui->MapSize(500);
+  EXPECT_FLOAT_EQ(rig.big->orthographicSize, 360);  // the step itself is not held
+  rig.world.Step(1);
+  EXPECT_FLOAT_EQ(rig.big->orthographicSize, -40);
+  rig.ui->MapSize(-1000);
+  rig.world.Step(1);
+  EXPECT_FLOAT_EQ(rig.big->orthographicSize, -160);
+}
+
+TEST(GameUI, ReopeningPutsTheFullMapCameraBackWhereItStarted) {
+  MapRig rig;
+  const Vec3 start = rig.big->transform().position();
+  rig.ui->ShowBigMap(true);
+  rig.big->transform().setPosition(start + Vec3(30, 0, -12));  // dragged away
+  rig.ui->ShowBigMap(false);
+  rig.ui->ShowBigMap(true);
+  EXPECT_LT(Distance(rig.big->transform().position(), start), 1e-4f);
+}
+
+TEST(GameUI, VehicleCameraOnWithNobodyInTheSeatShowsNoDashboard) {
+  MapRig rig;
+  rig.vehicleCam->set_enabled(true);
+  rig.feed->SetReadings(50, 2, 3000, 10);
+  rig.world.Step(2);
+  EXPECT_FALSE(rig.tachometer->activeSelf());
+  rig.feed->Drive(rig.world.Spawn("Car"));
+  rig.world.Step(1);
+  EXPECT_TRUE(rig.tachometer->activeSelf());
+  EXPECT_EQ(rig.speed->text, "50");
+  rig.feed->Leave();  // the camera goes off with the seat
+  rig.world.Step(1);
+  EXPECT_FALSE(rig.tachometer->activeSelf());
+}
+
+TEST(GameUI, SpeedLabelStaysAWholeNumberForWildReadings) {
+  struct Case {
+    float speed;
+    const char* text;
+  };
+  for (const Case& c : {Case{1e12f, "1073741824"}, Case{-1e12f, "-1073741824"}, Case{NAN, "0"}, Case{-0.5f, "0"}}) {
+    SCOPED_TRACE(c.text);
+    MapRig rig;
+    rig.feed->Drive(rig.world.Spawn("Car"));
+    rig.feed->SetReadings(c.speed, 1, 0, 0);
+    rig.world.Step(1);
+    EXPECT_EQ(rig.speed->text, c.text);
+  }
+}
+
+struct BadCase {
+  const char* name;
+  const char* component;
+  const char* expected;
+};
+
+class GameUIBadDataTest : public ::testing::TestWithParam<BadCase> {
+protected:
+  void SetUp() override {
+    assets.WriteProject({"Scene"});
+    world.UseAssets(assets.dir);
+  }
+  test::TempAssets assets;
+  test::SceneTestContext world{0.02f};
+};
+
+TEST_P(GameUIBadDataTest, FailsTheLoadNamingTheFileAndTheMember) {
+  std::string file;
+  const std::string error = test::LoadErrorOfComponents(assets, world, GetParam().component, &file);
+  EXPECT_EQ(error, file + ": " + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameUIBadDataTest,
+    ::testing::Values(
+        BadCase{"UnknownPanel", R"({"type": "GameUI", "fields": {"panels": {"tacho": null}}})",
+                "/objects/0/components/0/fields/panels/tacho: unknown member \"tacho\""},
+        BadCase{"RecordNotAnObject", R"({"type": "GameUI", "fields": {"vehicleUI": ["/X"]}})",
+                "/objects/0/components/0/fields/vehicleUI: expected a record of named members, found a list"},
+        BadCase{"MissingTarget", R"({"type": "GameUI", "fields": {"mapUI": {"mapPlane": "/Nowhere"}}})",
+                "/objects/0/components/0/fields/mapUI/mapPlane: no object at path \"/Nowhere\""},
+        BadCase{"WrongComponent", R"({"type": "GameUI", "fields": {"vehicleUI": {"speedText": "/X"}}})",
+                "/objects/0/components/0/fields/vehicleUI/speedText: object \"/X\" has no component of the referenced type"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MapDrag, TheGroundUnderThePointerStaysUnderIt) {
+  struct Case {
+    float size, yaw;
+  };
+  for (const Case& c : {Case{50, 0}, Case{-50, 0}, Case{-140, 180}, Case{80, 37}}) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " yaw " << c.yaw);
+    test::SceneTestContext world;
+    Camera* cam = world.SpawnWith<Camera>("Map");
+    cam->orthographic = true;
+    cam->orthographicSize = c.size;
+    cam->transform().SetPositionAndRotation(Vec3(10, 60, -5), Euler(Vec3(90, c.yaw, 0)));
+    const Vec3 start(300, 200, 60);  // a screen point on the ground (60 m below the camera)
+    const Vec3 ground = cam->ScreenToWorldPoint(start);
+    const Vec2 move(40, -25);
+    cam->transform().setPosition(cam->transform().position() +
+                                 MapDrag::PanFor(*cam, move, static_cast<float>(cam->targetHeight())));
+    const Vec3 now = cam->WorldToScreenPoint(ground);
+    EXPECT_NEAR(now.x, start.x + move.x, 0.05f);
+    EXPECT_NEAR(now.y, start.y + move.y, 0.05f);
+    EXPECT_NEAR(cam->transform().position().y, 60, 1e-4f);
+  }
+}
+
+}  // namespace
+}  // namespace cape
