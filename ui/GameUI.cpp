@@ -62,6 +62,9 @@ template <> struct FieldCodec<GameUI::MapUI> : RecordCodec<GameUI::MapUI> {};
 template <> struct FieldCodec<GameUI::VehicleUI> : RecordCodec<GameUI::VehicleUI> {};
 
 Ref<GameObject> GameUI::instPlayerIcon;
+Ref<GameUI> GameUI::instance;
+
+GameUI* GameUI::Instance() { return FindInstance(instance); }
 
 CAPE_REGISTER(GameUI) {
   b.stateFn("instPlayerIcon", [](const GameUI&) { return GameUI::instPlayerIcon; });

@@ -39,6 +39,9 @@ public:
     Ref<Text> gearText;
   };
 
+  // The scene's GameUI (the first active one), for the map markers.
+  static GameUI* Instance();
+
   // The player's map icon, a copy of mapUI.playerIcon made before the first frame.
   static Ref<GameObject> instPlayerIcon;
 
@@ -72,6 +75,7 @@ private:
   // Visibility of the HUD's control sets when the full map opened.
   bool playerControlState = false, carControlState = false, heliControlState = false;
   bool bigMapOpen = false;  // the stored states above belong to an opening not yet closed
+  static Ref<GameUI> instance;
 };
 
 }  // namespace cape

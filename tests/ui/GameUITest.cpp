@@ -1,7 +1,7 @@
 // The driving screen and maps beyond what the runner's scenarios show: the zoom snapping back
 // one frame after a step past the range, a dashboard with nobody in the seat, wild speeds, the
-// records of the scene data failing with their place, and the map pan keeping the ground under
-// the pointer.
+// records of the scene data failing with their place, the map pan keeping the ground under the
+// pointer, and the markers that put vehicles, police and objectives on the maps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,9 @@
 #include "platform/kit/map/MapDrag.h"
 #include "tests/support/LoadError.h"
 #include "tests/support/SceneTestContext.h"
+#include "tests/support/DumpedFields.h"
 #include "ui/GameUI.h"
+#include "ui/MapMarker.h"
 
 namespace cape {
 namespace {
@@ -155,6 +157,49 @@ TEST(MapDrag, TheGroundUnderThePointerStaysUnderIt) {
     EXPECT_NEAR(now.y, start.y + move.y, 0.05f);
     EXPECT_NEAR(cam->transform().position().y, 60, 1e-4f);
   }
+}
+
+}  // namespace
+}  // namespace cape
+
+namespace cape {
+namespace {
+
+TemplateRef IconTemplate() {
+  auto t = std::make_shared<Template>();
+  t->file = "templates/TestIcon.json";
+  t->data = Json::parse(R"({"name": "TestIcon"})");
+  TemplateRef ref;
+  ref.asset = t;
+  return ref;
+}
+
+TEST(MapMarker, IconKeepsAboveTheMapPlaneAtTheObjectWithItsHeadingOnly) {
+  test::SceneTestContext world;
+  GameUI* ui = world.SpawnWith<GameUI>("UI");
+  GameObject* plane = world.Spawn("MapPlane");
+  plane->transform().setPosition(Vec3(0, 45, 0));
+  ui->mapUI.mapPlane.reset(&plane->transform());
+  GameObject* car = world.Spawn("Car");
+  car->transform().SetPositionAndRotation(Vec3(12, 1, -7), Euler(Vec3(10, 70, 15)));  // on a slope
+  MapMarker* marker = car->AddComponent<MapMarker>();
+  marker->icon = IconTemplate();
+  world.Step(1);
+  EXPECT_EQ(test::DumpedField(*car, "MapMarker", "instIcon"), "/TestIcon");
+  GameObject* icon = world.engine.FindObject("/TestIcon");
+  ASSERT_NE(icon, nullptr);
+  car->transform().setPosition(Vec3(-30, 2, 18));
+  world.Step(1);
+  EXPECT_LT(Distance(icon->transform().position(), Vec3(-30, 49, 18)), 1e-4f);
+  EXPECT_LT(Angle(icon->transform().rotation(), Euler(Vec3(90, 70, 0))), 0.05f);
+
+  marker->set_enabled(false);
+  EXPECT_FALSE(icon->activeSelf());
+  marker->set_enabled(true);
+  EXPECT_TRUE(icon->activeSelf());
+  Destroy(car);
+  world.Step(1);
+  EXPECT_EQ(world.engine.FindObject("/TestIcon"), nullptr);
 }
 
 }  // namespace
