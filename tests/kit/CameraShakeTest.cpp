@@ -63,14 +63,17 @@ TEST_F(CameraShakeTest, JoltsTheCameraWithinItsAmplitudeAndPutsItBack) {
   EXPECT_EQ(cam.position(), Vec3(0.0f));
 }
 
-TEST_F(CameraShakeTest, AnEasingControllerEndsWhereItWouldHaveWithoutTheShake) {
-  // Eased from the origin by a tenth per frame, the camera is at goal·(1 - 0.9^n) after n frames.
+TEST_F(CameraShakeTest, AnEasingControllerKeepsItsPathUnderTheShake) {
+  // Eased from the origin by a tenth per frame, the camera is at goal·(1 - 0.9^n) after n
+  // frames; shaken, it is there plus this frame's jolt, and the jolts never feed the easing.
   Transform& cam = MainCamera(true);
   world.Step(5);
-  Shake({0, 0, 3});
-  world.Step(60);
-  const float expected = 10 * (1 - std::pow(0.9f, 65.0f));
-  EXPECT_NEAR(Distance(cam.position(), Vec3(0, 0, expected)), 0, 1e-4);
+  CameraShake* shake = Shake({0, 0, 3});
+  for (int n = 6; n <= 40; ++n) {
+    world.Step();
+    const Vec3 eased(0, 0, 10 * (1 - std::pow(0.9f, static_cast<float>(n))));
+    ASSERT_NEAR(Distance(cam.position() - shake->offset(), eased), 0, 1e-4) << "frame " << n;
+  }
 }
 
 }  // namespace
