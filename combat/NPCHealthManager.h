@@ -1,0 +1,71 @@
+#pragma once
+// The health of a person of the city (pedestrians and police officers). Each hit that lands
+// turns the person to face the attacker and plays "HitReaction"; at zero the death steps drop
+// 0..3 cash pickups, report the kill and remove the body 15 seconds later. Die() hands the
+// skeleton under `root` to physics (a ragdoll) and plays a death cry; a vehicle (tag
+// "Vehicle") moving faster than 10 m/s into the person kills it outright and calls Die().
+//
+// Die() acts once: the run-over path reaches it right after the death steps, which the
+// person's OnDie (bound to Die in the data) has already taken there.
+#include <vector>
+
+#include "combat/IDamageable.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/data/CallbackList.h"
+#include "platform/data/Reflection.h"
+#include "platform/data/Template.h"
+
+namespace cape {
+
+class Animator;
+
+// Starting health of a person in data: 1..1000.
+struct PersonHealth {
+  float value = 100;
+  constexpr PersonHealth() = default;
+  constexpr PersonHealth(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+};
+template <> struct FieldCodec<PersonHealth> {
+  static void Read(const Json& j, PersonHealth& v, ReadContext& ctx);
+  static Json Write(const PersonHealth& v) { return FieldCodec<float>::Write(v.value); }
+};
+
+class NPCHealthManager : public Component, public IDamageable {
+  CAPE_COMPONENT(NPCHealthManager)
+public:
+  Ref<Transform> root;                    // top of the ragdoll skeleton
+  std::vector<AudioClipRef> deathSoundClips;
+  TemplateRef hitImpact;
+  CallbackList OnDie;
+  CallbackList OnGetDamage;
+  PersonHealth maxHealth;
+  TemplateRef cashPickup;
+
+  void Start() override;
+  void OnCollisionEnter(const Collision& collision) override;
+
+  TemplateRef damageEffect() const override { return hitImpact; }
+  void GetDamage(float amount, Transform* attacker) override;
+  float GetCurrentHealth() const override { return health; }
+
+  // Switches the body to a ragdoll and plays a death cry (once).
+  void Die();
+  bool isAlive() const { return isAlive_; }
+  bool ragdolled() const { return ragdolled_; }
+
+  // Above this speed (m/s) a vehicle that hits the person kills it.
+  static constexpr float kRunOverSpeed = 10;
+  static constexpr float kBodyRemovalDelay = 15;  // seconds after death
+
+private:
+  void DisableRagdoll(bool active);
+  void DeathSteps();
+
+  bool isAlive_ = false;
+  float health = 0;
+  Ref<Animator> animator;
+  bool ragdolled_ = false;
+};
+
+}  // namespace cape

@@ -1,0 +1,68 @@
+#pragma once
+// The health of a vehicle. Below a quarter of its health it shows its fire and burns down by
+// itself (0.1 per frame, whatever the frame time); at zero it explodes: the explosion effect
+// rides on the wreck, the wreck is thrown up, the explosion is heard (the sound object
+// "audioObj"), the body parts take the burnt material, whoever sits in it takes 5000 damage,
+// the kill is reported and the wreck is removed 30 seconds later.
+#include <vector>
+
+#include "combat/IDamageable.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/data/CallbackList.h"
+#include "platform/data/Reflection.h"
+#include "platform/data/Template.h"
+#include "platform/render/Material.h"
+
+namespace cape {
+
+class MeshRenderer;
+
+// Starting health of a vehicle in data: 1..10000.
+struct VehicleHealth {
+  float value = 100;
+  constexpr VehicleHealth() = default;
+  constexpr VehicleHealth(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+};
+template <> struct FieldCodec<VehicleHealth> {
+  static void Read(const Json& j, VehicleHealth& v, ReadContext& ctx);
+  static Json Write(const VehicleHealth& v) { return FieldCodec<float>::Write(v.value); }
+};
+
+class VehicleHealthManager : public Component, public IDamageable {
+  CAPE_COMPONENT(VehicleHealthManager)
+public:
+  CallbackList OnDie;
+  TemplateRef hitImpact;
+  VehicleHealth maxHealth;
+  Ref<GameObject> fireEffect;  // required: hidden until the vehicle burns
+  TemplateRef explosionEffect;
+  AudioClipRef explosionSound;
+  std::vector<Ref<MeshRenderer>> bodyParts;
+  MaterialRef destroyedMaterial;
+
+  void Start() override;
+  void Update() override;
+
+  TemplateRef damageEffect() const override { return hitImpact; }
+  void GetDamage(float amount, Transform* attacker) override;
+  float GetCurrentHealth() const override { return health; }
+  bool isAlive() const { return isAlive_; }
+
+  static constexpr float kFireShare = 0.25f;   // of maxHealth: below it the vehicle burns
+  static constexpr float kBurnPerFrame = 0.1f;
+  static constexpr float kOccupantDamage = 5000;
+  static constexpr float kWreckRemovalDelay = 30;  // seconds
+
+private:
+  void AddExplosionEffect();
+  void PlayDestroySound();
+  void ChangeMaterial();
+  void KillOccupant();
+  void ShowFire(bool shown);
+
+  bool isAlive_ = false;
+  float health = 0;
+};
+
+}  // namespace cape
