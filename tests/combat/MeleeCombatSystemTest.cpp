@@ -54,15 +54,19 @@ TEST_P(MeleeGateTest, StartsABlowOnlyOnTheGroundEmptyHandedAndBelowARun) {
   animator->SetBool("isHoldingWeapon", c.holdingWeapon);
   animator->SetFloat("Forward", c.forward);
   m->SetMeleeAttackInput(true);
+  // Each trigger takes the animator from the ground into the first punch.
   int triggers = 0;
+  bool punching = false;
   for (int i = 0; i < 40; ++i) {  // 0.8 s held
-    world.engine.Frame(0.02f, [] {});
-    triggers += animator->GetBool("meleeAttack");
-    animator->ResetTrigger("meleeAttack");
+    world.Step();
+    const bool now = animator->IsInState(0, "Punch1") || animator->GetNextAnimatorStateInfo(0).IsName("Punch1");
+    triggers += now && !punching;
+    punching = now;
     animator->SetFloat("Forward", c.forward);
   }
   // The counter starts at 0: the first blow comes after the wait (0.5 s), not at once.
   EXPECT_EQ(triggers, c.strikes ? 1 : 0);
+  EXPECT_EQ(m->canAttackNow(), c.strikes);
   EXPECT_GE(m->comboCounter(), c.strikes ? 0.0f : 0.5f);  // it ran either way
 }
 
