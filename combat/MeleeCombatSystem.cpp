@@ -1,6 +1,6 @@
 #include "combat/MeleeCombatSystem.h"
 
-#include "combat/DamageTargets.h"
+#include "combat/IDamageable.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -68,7 +68,7 @@ void MeleeCombatSystem::ApplyDamageToTarget(float damage) {
   }
   for (Collider* c : found) {
     if (!c) continue;
-    IDamageable* target = DamageTargets::OnOrAbove(c->gameObject());
+    IDamageable* target = IDamageable::InParents(c->gameObject());
     if (!target) {
       PlaySound(airWooshSounds);
       continue;

@@ -45,7 +45,7 @@ public:
   void Start() override;
   void OnCollisionEnter(const Collision& collision) override;
 
-  TemplateRef damageEffect() const override { return hitImpact; }
+  const TemplateRef& damageEffect() const override { return hitImpact; }
   void GetDamage(float amount, Transform* attacker) override;
   float GetCurrentHealth() const override { return health; }
 

@@ -1,7 +1,7 @@
 #include "combat/VehicleHealthManager.h"
 
 #include "combat/CityReports.h"
-#include "combat/DamageTargets.h"
+#include "combat/IDamageable.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"

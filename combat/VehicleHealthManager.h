@@ -44,7 +44,7 @@ public:
   void Start() override;
   void Update() override;
 
-  TemplateRef damageEffect() const override { return hitImpact; }
+  const TemplateRef& damageEffect() const override { return hitImpact; }
   void GetDamage(float amount, Transform* attacker) override;
   float GetCurrentHealth() const override { return health; }
   bool isAlive() const { return isAlive_; }

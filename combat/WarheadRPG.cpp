@@ -1,6 +1,6 @@
 #include "combat/WarheadRPG.h"
 
-#include "combat/DamageTargets.h"
+#include "combat/IDamageable.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -47,7 +47,7 @@ void WarheadRPG::Explode() {
     if (!c) continue;
     if (Rigidbody* rb = c->attachedRigidbody())
       rb->AddExplosionForce(3 * explosionForce, at, explosionRadius, explosionForce / 5, ForceMode::Impulse);
-    if (IDamageable* d = DamageTargets::On(c->gameObject())) d->GetDamage(static_cast<float>(damage), &transform());
+    if (IDamageable* d = IDamageable::On(c->gameObject())) d->GetDamage(static_cast<float>(damage), &transform());
   }
   if (explosionAudio) {
     GameObject* o = GameObject::Create("Warhead Audio Source");

@@ -8,7 +8,7 @@
 
 namespace cape::test {
 
-CAPE_REGISTER(DamageProbe) {}
+CAPE_REGISTER(HitRecorder) {}
 
 CombatFixture::CombatFixture() {
   assets.WriteProject({"Scene"});
@@ -62,11 +62,11 @@ VehicleHealthManager* CombatFixture::SpawnCar(const std::string& name, Vec3 at, 
   return car;
 }
 
-DamageProbe* CombatFixture::SpawnProbe(const std::string& name, Vec3 at, Vec3 size) {
+HitRecorder* CombatFixture::SpawnProbe(const std::string& name, Vec3 at, Vec3 size) {
   GameObject* o = world.Spawn(name);
   o->transform().setPosition(at);
   o->AddComponent<BoxCollider>()->size = size;
-  return o->AddComponent<DamageProbe>();
+  return o->AddComponent<HitRecorder>();
 }
 
 TemplateRef CombatFixture::WriteTemplate(const std::string& name, const std::string& json) {

@@ -19,13 +19,14 @@
 namespace cape::test {
 
 // Takes every hit and keeps it: the amount and who dealt it.
-class DamageProbe : public Component, public IDamageable {
-  CAPE_COMPONENT(DamageProbe)
+class HitRecorder : public Component, public IDamageable {
+  CAPE_COMPONENT(HitRecorder)
 public:
   float health = 100;
   std::vector<float> hits;
   std::vector<std::string> attackers;  // object names
-  TemplateRef damageEffect() const override { return {}; }
+  const TemplateRef& damageEffect() const override { return effect; }
+  TemplateRef effect;
   void GetDamage(float amount, Transform* attacker) override {
     hits.push_back(amount);
     attackers.push_back(attacker ? attacker->gameObject().name : "");
@@ -50,7 +51,7 @@ protected:
   // A 4 x 1.4 x 2 m car body on the ground at `at`: the body and health on the root, its
   // collider on a child (so lookups go up to the root), a hidden fire child.
   VehicleHealthManager* SpawnCar(const std::string& name, Vec3 at, float health = 100);
-  DamageProbe* SpawnProbe(const std::string& name, Vec3 at, Vec3 size = Vec3(0.5f));
+  HitRecorder* SpawnProbe(const std::string& name, Vec3 at, Vec3 size = Vec3(0.5f));
 
   // A template file in the test's assets ("templates/<name>.json").
   TemplateRef WriteTemplate(const std::string& name, const std::string& json);

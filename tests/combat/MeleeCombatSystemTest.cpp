@@ -82,10 +82,10 @@ TEST_F(MeleeCombatSystemTest, ABlowHurtsEveryDamageableColliderInTheSphereAndWho
   MeleeCombatSystem* m = SpawnFighter();
   // Ahead of the fighter at chest height: a probe with two colliders, a collider whose
   // damageable sits on its parent, and a plain crate.
-  DamageProbe* twice = SpawnProbe("Twice", {0.2f, 1, 0.5f}, Vec3(0.2f));
+  HitRecorder* twice = SpawnProbe("Twice", {0.2f, 1, 0.5f}, Vec3(0.2f));
   GameObject* second = world.Spawn("Second", &twice->gameObject());
   second->AddComponent<BoxCollider>()->size = Vec3(0.2f);
-  DamageProbe* parent = SpawnProbe("Parent", {-5, 0, 0});
+  HitRecorder* parent = SpawnProbe("Parent", {-5, 0, 0});
   GameObject* arm = world.Spawn("Arm", &parent->gameObject());
   arm->transform().setPosition({-0.2f, 1, 0.4f});
   arm->AddComponent<BoxCollider>()->size = Vec3(0.2f);
@@ -113,7 +113,7 @@ TEST_F(MeleeCombatSystemTest, ABlowHurtsEveryDamageableColliderInTheSphereAndWho
 TEST_F(MeleeCombatSystemTest, TheComboLandsItsBlowsThroughTheAnimationEvents) {
   MeleeCombatSystem* m = SpawnFighter();
   m->waitForNextCombo = 0.3f;  // shorter than a blow, so each press chains on
-  DamageProbe* target = SpawnProbe("Target", {0, 1, 0.6f}, Vec3(0.4f));
+  HitRecorder* target = SpawnProbe("Target", {0, 1, 0.6f}, Vec3(0.4f));
   world.Step();
   m->SetMeleeAttackInput(true);
   world.RunSeconds(2.5f);

@@ -44,7 +44,7 @@ TEST_F(VehicleHealthManagerTest, TheExplosionThrowsTheWreckBurnsItsLookAndRemove
   car->bodyParts = {Ref<MeshRenderer>(paint)};
   int died = 0;
   car->OnDie.AddListener([&] { ++died; });
-  DamageProbe* bystander = SpawnProbe("Bystander", {4, 0.5f, 0});
+  HitRecorder* bystander = SpawnProbe("Bystander", {4, 0.5f, 0});
   world.Step(5);
 
   car->GetDamage(150, nullptr);  // from full to below 0 in one hit: no fire

@@ -44,8 +44,8 @@ protected:
 
 TEST_F(WarheadRPGTest, ARocketThatHitsNothingExplodesWhenItsTimeRunsOutAndHurtsTheShooter) {
   WarheadRPG* rocket = Rocket({0, 5, 0});
-  DamageProbe* shooter = SpawnProbe("Player", {2, 5, 0});
-  DamageProbe* far = SpawnProbe("Far", {20, 5, 0});
+  HitRecorder* shooter = SpawnProbe("Player", {2, 5, 0});
+  HitRecorder* far = SpawnProbe("Far", {20, 5, 0});
   Destroy(&rocket->gameObject(), 1.0f);  // the gun's bulletDestroyTime
   world.RunSeconds(0.9f);
   EXPECT_EQ(CountNamed("Blast"), 0);
@@ -63,7 +63,7 @@ TEST_F(WarheadRPGTest, ARocketThatHitsNothingExplodesWhenItsTimeRunsOutAndHurtsT
 
 TEST_F(WarheadRPGTest, TheFirstContactDestroysTheRocketThere) {
   StaticBox("Wall", {0, 1, 6}, {4, 4, 0.2f});
-  DamageProbe* target = SpawnProbe("Target", {0, 1, 5.5f});
+  HitRecorder* target = SpawnProbe("Target", {0, 1, 5.5f});
   WarheadRPG* rocket = Rocket({0, 1, 0}, {0, 0, 20});
   Ref<GameObject> alive(&rocket->gameObject());
   world.RunSeconds(0.5f);
