@@ -1,8 +1,11 @@
 #pragma once
 // The player's ability input routing: every frame, reads the movement axes (engine axes plus the
 // HUD joystick) and the virtual buttons once and hands each value to its ability through that
-// ability's setter, so the abilities never read devices. Covers the moves (glide, grapple, wall
-// crawl); the laser, melee and weapon-switch values are read and kept for their abilities.
+// ability's setter, so the abilities never read devices: glide, grapple, wall crawl, laser,
+// melee and weapon switch. One "Jump" press is the cancel of both the grapple and the crawl.
+#include "combat/LaserAttack.h"
+#include "combat/MeleeCombatSystem.h"
+#include "combat/WeaponManager.h"
 #include "platform/data/Reflection.h"
 #include "player/GlidingSystem.h"
 #include "player/GrappleSystem.h"
@@ -27,6 +30,9 @@ private:
   Ref<GlidingSystem> glidingSystem;
   Ref<GrappleSystem> grappleSystem;
   Ref<WallCrawlingSystem> wallCrawling;
+  Ref<LaserAttack> laserAttack;
+  Ref<MeleeCombatSystem> meleeCombatSystem;
+  Ref<WeaponManager> weaponManager;
 };
 
 }  // namespace cape
