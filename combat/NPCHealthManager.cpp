@@ -34,7 +34,9 @@ CAPE_REGISTER(NPCHealthManager) {
   b.field("cashPickup", &NPCHealthManager::cashPickup);
   b.state("animator", &NPCHealthManager::animator);
   b.state("ragdolled", &NPCHealthManager::ragdolled_);
+  b.state("cashDropped", &NPCHealthManager::cashDropped_);
   b.op("Die", &NPCHealthManager::Die);
+  b.op("Damage", &NPCHealthManager::Damage);
 }
 
 void NPCHealthManager::Start() {
@@ -62,6 +64,7 @@ void NPCHealthManager::DeathSteps() {
   if (cashPickup) {
     Random& random = Random::Current();
     const int n = random.RangeInclusive(0, 3);
+    cashDropped_ = n;
     const Vec3 at = transform().position();
     for (int i = 0; i < n; ++i) {
       const float rx = random.Range(-0.5f, 0.5f);

@@ -48,6 +48,8 @@ public:
   const TemplateRef& damageEffect() const override { return hitImpact; }
   void GetDamage(float amount, Transform* attacker) override;
   float GetCurrentHealth() const override { return health; }
+  // Data-callable form of GetDamage, without an attacker (tools, scripted scenes).
+  void Damage(float amount) { GetDamage(amount, nullptr); }
 
   // Switches the body to a ragdoll and plays a death cry (once).
   void Die();
@@ -66,6 +68,7 @@ private:
   float health = 0;
   Ref<Animator> animator;
   bool ragdolled_ = false;
+  int cashDropped_ = 0;  // pickups dropped at death
 };
 
 }  // namespace cape

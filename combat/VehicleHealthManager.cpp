@@ -28,6 +28,7 @@ CAPE_REGISTER(VehicleHealthManager) {
   b.field("explosionSound", &VehicleHealthManager::explosionSound);
   b.field("bodyParts", &VehicleHealthManager::bodyParts);
   b.field("destroyedMaterial", &VehicleHealthManager::destroyedMaterial);
+  b.op("Damage", &VehicleHealthManager::Damage);
 }
 
 namespace {

@@ -47,6 +47,8 @@ public:
   const TemplateRef& damageEffect() const override { return hitImpact; }
   void GetDamage(float amount, Transform* attacker) override;
   float GetCurrentHealth() const override { return health; }
+  // Data-callable form of GetDamage, without an attacker (tools, scripted scenes).
+  void Damage(float amount) { GetDamage(amount, nullptr); }
   bool isAlive() const { return isAlive_; }
 
   static constexpr float kFireShare = 0.25f;   // of maxHealth: below it the vehicle burns
