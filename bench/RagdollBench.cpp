@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchScenes.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
@@ -55,17 +56,8 @@ void HandOver(const std::vector<Ragdoll*>& people) {
 }
 
 void BM_ThirtyRagdollsFalling(benchmark::State& state) {
-  AudioSystem::SetHeadless(true);
   Engine engine;
-  engine.MakeCurrent();
-  AssetDatabase::Current().SetRoot(CAPE_SOURCE_DIR "/assets");
-  const BuildScene* gameplay = engine.scenes().FindBuildScene("Gameplay");
-  if (!gameplay) {
-    state.SkipWithError("no Gameplay scene in the build list");
-    return;
-  }
-  engine.scenes().LoadSceneNow(*gameplay);
-  for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
+  if (!LoadBenchScene(engine, state, "Gameplay", kFrame)) return;
   GameObject* player = engine.FindObject("/Player");
   const Vec3 centre = player ? player->transform().position() : Vec3(0.0f);
 

@@ -10,13 +10,6 @@
 
 namespace cape {
 
-void FieldCodec<ComboWait>::Read(const Json& j, ComboWait& v, ReadContext& ctx) {
-  float f = 0;
-  FieldCodec<float>::Read(j, f, ctx);
-  if (!(f >= 0 && f <= 1)) ctx.Fail("the wait between blows lies between 0 and 1 seconds, found " + j.dump());
-  v.value = f;
-}
-
 CAPE_REGISTER(MeleeCombatSystem) {
   b.state("canAttack", &MeleeCombatSystem::canAttack);
   b.state("attack", &MeleeCombatSystem::attack);

@@ -13,6 +13,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/data/Codecs.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
 
@@ -21,22 +22,10 @@ namespace cape {
 class Animator;
 class AudioSource;
 
-// The pause between two blows in data: 0..1 seconds.
-struct ComboWait {
-  float value = 0.5f;
-  constexpr ComboWait() = default;
-  constexpr ComboWait(float v) : value(v) {}
-  constexpr operator float() const { return value; }
-};
-template <> struct FieldCodec<ComboWait> {
-  static void Read(const Json& j, ComboWait& v, ReadContext& ctx);
-  static Json Write(const ComboWait& v) { return FieldCodec<float>::Write(v.value); }
-};
-
 class MeleeCombatSystem : public Component {
   CAPE_COMPONENT(MeleeCombatSystem)
 public:
-  ComboWait waitForNextCombo;
+  FloatInRange<0.0f, 1.0f> waitForNextCombo{0.5f};  // seconds between two attack triggers
   float detectionRadius = 0.5f;  // metres
   LayerMask detectableLayers;
   std::vector<AudioClipRef> hitSounds;

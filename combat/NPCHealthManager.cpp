@@ -9,18 +9,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/kit/character/ThirdPersonCharacter.h"
+#include "platform/kit/ragdoll/Ragdoll.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace cape {
-
-void FieldCodec<PersonHealth>::Read(const Json& j, PersonHealth& v, ReadContext& ctx) {
-  float f = 0;
-  FieldCodec<float>::Read(j, f, ctx);
-  if (!(f >= 1 && f <= 1000)) ctx.Fail("a person's health lies between 1 and 1000, found " + j.dump());
-  v.value = f;
-}
 
 CAPE_REGISTER(NPCHealthManager) {
   b.state("isAlive", &NPCHealthManager::isAlive_);
@@ -98,14 +92,8 @@ void NPCHealthManager::Die() {
 }
 
 void NPCHealthManager::DisableRagdoll(bool active) {
-  Transform* top = root.get();
-  if (!top) return;
-  std::vector<Rigidbody*> bodies;
-  top->gameObject().GetComponentsInChildren<Rigidbody>(bodies, true);
-  for (Rigidbody* rb : bodies) rb->isKinematic = !active;
-  std::vector<Collider*> colliders;
-  top->gameObject().GetComponentsInChildren<Collider>(colliders, true);
-  for (Collider* c : colliders) c->set_enabled(active);
+  // Every body under `root` dynamic while active, every collider there enabled.
+  if (Transform* top = root.get()) Ragdoll::SetSimulatedBelow(*top, active);
 }
 
 void NPCHealthManager::OnCollisionEnter(const Collision& collision) {

@@ -12,24 +12,13 @@
 #include "combat/IDamageable.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/data/CallbackList.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
 
 namespace cape {
 
 class Animator;
-
-// Starting health of a person in data: 1..1000.
-struct PersonHealth {
-  float value = 100;
-  constexpr PersonHealth() = default;
-  constexpr PersonHealth(float v) : value(v) {}
-  constexpr operator float() const { return value; }
-};
-template <> struct FieldCodec<PersonHealth> {
-  static void Read(const Json& j, PersonHealth& v, ReadContext& ctx);
-  static Json Write(const PersonHealth& v) { return FieldCodec<float>::Write(v.value); }
-};
 
 class NPCHealthManager : public Component, public IDamageable {
   CAPE_COMPONENT(NPCHealthManager)
@@ -39,7 +28,7 @@ public:
   TemplateRef hitImpact;
   CallbackList OnDie;
   CallbackList OnGetDamage;
-  PersonHealth maxHealth;
+  FloatInRange<1.0f, 1000.0f> maxHealth{100};  // starting health
   TemplateRef cashPickup;
 
   void Start() override;

@@ -10,13 +10,6 @@
 
 namespace cape {
 
-void FieldCodec<VehicleHealth>::Read(const Json& j, VehicleHealth& v, ReadContext& ctx) {
-  float f = 0;
-  FieldCodec<float>::Read(j, f, ctx);
-  if (!(f >= 1 && f <= 10000)) ctx.Fail("a vehicle's health lies between 1 and 10000, found " + j.dump());
-  v.value = f;
-}
-
 CAPE_REGISTER(VehicleHealthManager) {
   b.field("OnDie", &VehicleHealthManager::OnDie);
   b.field("hitImpact", &VehicleHealthManager::hitImpact);

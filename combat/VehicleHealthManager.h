@@ -9,6 +9,7 @@
 #include "combat/IDamageable.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/data/CallbackList.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
 #include "platform/render/Material.h"
@@ -17,24 +18,12 @@ namespace cape {
 
 class MeshRenderer;
 
-// Starting health of a vehicle in data: 1..10000.
-struct VehicleHealth {
-  float value = 100;
-  constexpr VehicleHealth() = default;
-  constexpr VehicleHealth(float v) : value(v) {}
-  constexpr operator float() const { return value; }
-};
-template <> struct FieldCodec<VehicleHealth> {
-  static void Read(const Json& j, VehicleHealth& v, ReadContext& ctx);
-  static Json Write(const VehicleHealth& v) { return FieldCodec<float>::Write(v.value); }
-};
-
 class VehicleHealthManager : public Component, public IDamageable {
   CAPE_COMPONENT(VehicleHealthManager)
 public:
   CallbackList OnDie;
   TemplateRef hitImpact;
-  VehicleHealth maxHealth;
+  FloatInRange<1.0f, 10000.0f> maxHealth{100};  // starting health
   Ref<GameObject> fireEffect;  // required: hidden until the vehicle burns
   TemplateRef explosionEffect;
   AudioClipRef explosionSound;

@@ -1,6 +1,5 @@
 #include "platform/physics/ConeTwistJoint.h"
 
-#include "platform/physics/JointFields.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace cape {
@@ -17,7 +16,7 @@ std::unique_ptr<btTypedConstraint> ConeTwistJoint::Make(btRigidBody& a, btRigidB
                                                         const btTransform& frameB) const {
   auto c = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
   // Bullet's first swing span turns about the frame's third axis, the second about its second.
-  c->setLimit(LimitRadians(swing2Limit, 0, 180), LimitRadians(swing1Limit, 0, 180), LimitRadians(twistLimit, 0, 180),
+  c->setLimit(Radians(swing2Limit, 0, 180), Radians(swing1Limit, 0, 180), Radians(twistLimit, 0, 180),
               Clamp01(softness.value));
   return c;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/physics/JointFields.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace cape {
@@ -25,8 +24,8 @@ std::unique_ptr<btTypedConstraint> HingeJoint::Make(btRigidBody& a, btRigidBody&
   const btTransform hb(frameB.getBasis() * cycle, frameB.getOrigin());
   auto c = std::make_unique<btHingeConstraint>(a, b, ha, hb, false);
   if (useLimits) {
-    const float lo = LimitRadians(minAngle, -180, 180);
-    const float hi = std::max(lo, LimitRadians(maxAngle, -180, 180));
+    const float lo = Radians(minAngle, -180, 180);
+    const float hi = std::max(lo, Radians(maxAngle, -180, 180));
     c->setLimit(-hi, -lo, 0.9f, 0.3f, 1.0f);
   }
   return c;

@@ -76,6 +76,8 @@ protected:
                                                   const btTransform& frameB) const = 0;
   // The joint frame's rotation in this object (from axis and secondaryAxis).
   Quat OwnFrameRotation() const;
+  // Degrees clamped to [lo, hi], in radians (limits set by code are not range-checked).
+  static float Radians(float degrees, float lo, float hi) { return Clamp(degrees, lo, hi) * Deg2Rad; }
 
 private:
   void Drop();

@@ -126,7 +126,7 @@ TEST_F(MeleeCombatSystemTest, AWaitOutsideASecondFailsTheLoad) {
   std::string file;
   const std::string error =
       LoadErrorOfComponents(assets, world, R"({"type": "MeleeCombatSystem", "fields": {"waitForNextCombo": 1.5}})", &file);
-  EXPECT_EQ(error, file + ": /objects/0/components/0/fields/waitForNextCombo: the wait between blows lies between 0 and 1 seconds, found 1.5");
+  EXPECT_EQ(error, file + ": /objects/0/components/0/fields/waitForNextCombo: must lie between 0 and 1, found 1.5");
 }
 
 }  // namespace

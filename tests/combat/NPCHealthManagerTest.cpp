@@ -145,7 +145,7 @@ TEST_F(NPCHealthManagerTest, HealthOutsideItsRangeFailsTheLoad) {
     std::string file;
     const std::string error = LoadErrorOfComponents(assets, world,
         std::string(R"({"type": "NPCHealthManager", "fields": {"maxHealth": )") + bad + "}}", &file);
-    EXPECT_EQ(error, file + ": /objects/0/components/0/fields/maxHealth: a person's health lies between 1 and 1000, found " + bad);
+    EXPECT_EQ(error, file + ": /objects/0/components/0/fields/maxHealth: must lie between 1 and 1000, found " + bad);
   }
 }
 

@@ -75,7 +75,7 @@ TEST_F(VehicleHealthManagerTest, HealthOutsideItsRangeFailsTheLoad) {
   std::string file;
   const std::string error =
       LoadErrorOfComponents(assets, world, R"({"type": "VehicleHealthManager", "fields": {"maxHealth": 20000}})", &file);
-  EXPECT_EQ(error, file + ": /objects/0/components/0/fields/maxHealth: a vehicle's health lies between 1 and 10000, found 20000");
+  EXPECT_EQ(error, file + ": /objects/0/components/0/fields/maxHealth: must lie between 1 and 10000, found 20000");
 }
 
 }  // namespace

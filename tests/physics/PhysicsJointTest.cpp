@@ -164,13 +164,13 @@ TEST_F(PhysicsJointTest, BadLimitsFailTheLoadNamingTheField) {
     const char* expected;
   } cases[] = {
       {R"({"type": "ConeTwistJoint", "fields": {"swing1Limit": 200}})",
-       "/objects/0/components/0/fields/swing1Limit: an angle limit lies between 0 and 180 degrees, found 200"},
+       "/objects/0/components/0/fields/swing1Limit: must lie between 0 and 180, found 200"},
       {R"({"type": "ConeTwistJoint", "fields": {"twistLimit": -5}})",
-       "/objects/0/components/0/fields/twistLimit: an angle limit lies between 0 and 180 degrees, found -5"},
+       "/objects/0/components/0/fields/twistLimit: must lie between 0 and 180, found -5"},
       {R"({"type": "ConeTwistJoint", "fields": {"softness": 2}})",
        "/objects/0/components/0/fields/softness: must lie between 0 and 1, found 2"},
       {R"({"type": "HingeJoint", "fields": {"minAngle": -270}})",
-       "/objects/0/components/0/fields/minAngle: an angle limit lies between -180 and 180 degrees, found -270"},
+       "/objects/0/components/0/fields/minAngle: must lie between -180 and 180, found -270"},
       {R"({"type": "HingeJoint", "fields": {"connectedBody": "/Nowhere"}})",
        "/objects/0/components/0/fields/connectedBody: no object at path \"/Nowhere\""},
   };

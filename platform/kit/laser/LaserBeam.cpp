@@ -34,6 +34,38 @@ GameObject* Part(GameObject& beam, const char* name) {
   return beam.AddChild(std::make_unique<GameObject>(name));
 }
 
+// The look of a looping spray of particles made in code.
+struct Spray {
+  const char* preset;
+  float rate, lifetime, speed, size, variation;  // per second, seconds, m/s, metres, share
+  Color color;
+  float gravity;  // times g
+  bool worldSpace;
+  float angle, radius;  // cone: degrees, metres
+};
+
+void Apply(ParticleSystem& p, const Spray& s) {
+  p.ApplyPreset(s.preset);
+  p.looping = true;
+  p.duration = 1;
+  p.burstCount = 0;
+  p.rateOverTime = s.rate;
+  p.startLifetime = s.lifetime;
+  p.startSpeed = s.speed;
+  p.startSize = s.size;
+  p.variation = s.variation;
+  p.startColor = s.color;
+  p.gravityModifier = s.gravity;
+  p.worldSpace = s.worldSpace;
+  p.shape = ParticleShape::Cone;
+  p.shapeAngle = s.angle;
+  p.shapeRadius = s.radius;
+}
+
+// The flare: a hot glow sitting on the struck point. The sparks: thrown back off the surface.
+const Spray kFlare{"muzzle", 40, 0.08f, 0, 0.35f, 0.4f, Color{1.0f, 0.55f, 0.4f, 1}, 0, false, 25, 0.02f};
+const Spray kSparks{"sparks", 60, 0.35f, 4, 0.04f, 0.5f, Color{1.0f, 0.8f, 0.5f, 1}, 1, true, 55, 0.05f};
+
 template <class T> T* PartComponent(GameObject& beam, const char* name, bool& made) {
   GameObject* g = Part(beam, name);
   if (T* t = g->GetComponent<T>()) {
@@ -59,40 +91,9 @@ void LaserBeam::Awake() {
     glow_->endColor = Color{glowColor.r, glowColor.g, glowColor.b, glowColor.a * 0.6f};
   }
   flare_.reset(PartComponent<ParticleSystem>(g, "Flare", made));
-  if (made) {
-    ParticleSystem& f = *flare_;
-    f.ApplyPreset("muzzle");
-    f.looping = true;
-    f.duration = 1;
-    f.rateOverTime = 40;
-    f.burstCount = 0;
-    f.startLifetime = 0.08f;
-    f.startSpeed = 0;
-    f.startSize = 0.35f;
-    f.variation = 0.4f;
-    f.startColor = Color{1.0f, 0.55f, 0.4f, 1};
-    f.worldSpace = false;
-    f.shapeRadius = 0.02f;
-  }
+  if (made) Apply(*flare_, kFlare);
   sparks_.reset(PartComponent<ParticleSystem>(g, "Sparks", made));
-  if (made) {
-    ParticleSystem& s = *sparks_;
-    s.ApplyPreset("sparks");
-    s.looping = true;
-    s.duration = 1;
-    s.rateOverTime = 60;
-    s.burstCount = 0;
-    s.startLifetime = 0.35f;
-    s.startSpeed = 4;
-    s.startSize = 0.04f;
-    s.variation = 0.5f;
-    s.startColor = Color{1.0f, 0.8f, 0.5f, 1};
-    s.gravityModifier = 1;
-    s.worldSpace = true;
-    s.shape = ParticleShape::Cone;
-    s.shapeAngle = 55;
-    s.shapeRadius = 0.05f;
-  }
+  if (made) Apply(*sparks_, kSparks);
   for (ParticleSystem* p : {flare_.get(), sparks_.get()}) {
     p->Stop();
     p->Clear();

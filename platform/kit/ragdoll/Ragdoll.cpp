@@ -220,13 +220,15 @@ bool Ragdoll::simulated() const {
 
 void Ragdoll::SetSimulated(bool on) {
   Build();
-  Transform* hips = root();
-  if (!hips) return;
+  if (Transform* hips = root()) SetSimulatedBelow(*hips, on);
+}
+
+void Ragdoll::SetSimulatedBelow(Transform& top, bool on) {
   std::vector<Rigidbody*> bodies;
-  hips->gameObject().GetComponentsInChildren<Rigidbody>(bodies, true);
+  top.gameObject().GetComponentsInChildren<Rigidbody>(bodies, true);
   for (Rigidbody* rb : bodies) rb->isKinematic = !on;
   std::vector<Collider*> colliders;
-  hips->gameObject().GetComponentsInChildren<Collider>(colliders, true);
+  top.gameObject().GetComponentsInChildren<Collider>(colliders, true);
   for (Collider* c : colliders) c->set_enabled(on);
 }
 

@@ -46,6 +46,8 @@ public:
   void Build();
   // true: hands the skeleton to physics; false: back to the animation (kinematic, colliders off).
   void SetSimulated(bool simulated);
+  // The same for every body and collider at or below `root` (a skeleton made in data).
+  static void SetSimulatedBelow(Transform& root, bool simulated);
   // True while the hips body is dynamic.
   bool simulated() const;
   bool built() const { return built_; }
