@@ -158,6 +158,10 @@ void Gun::Fire() {
 
 void Gun::AimCorrection() {
   Transform* aimPoint = aimCorrector.get();
+  // The player found at start may have been one of the playable characters that removed
+  // themselves in the first frame: look again while the reference is empty.
+  if (aimTowardsPlayer && !player)
+    if (GameObject* p = Engine::Current().FindWithTag("Player")) player = &p->transform();
   if (aimTowardsPlayer && aimPoint && player) {
     aimPoint->setPosition(player->position() + player->up() * kPlayerAimHeight);
     if (IK* ik = GetComponentInParent<IK>(true)) {

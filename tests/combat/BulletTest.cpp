@@ -62,6 +62,18 @@ TEST(Bullet, HurtsThroughTheParentsShowsTheTargetsEffectAndPushes) {
   EXPECT_EQ(range.Count("Blood"), 0) << "removed after 2 s";
 }
 
+TEST(Bullet, AGlancingHitOnAMovingBodyStillCounts) {
+  // A face turned 50 degrees from the flight: the contact solver alone would let the projectile
+  // slide off the body without a collision; the projectile's own sweep sees the strike.
+  Range range;
+  Rigidbody* body = range.Target(true);
+  body->transform().setEulerAngles(Vec3(0, 50, 0));
+  range.Shoot();
+  EXPECT_EQ(range.probe->hits, 1);
+  EXPECT_EQ(range.Count("Bullet"), 0);
+  EXPECT_EQ(range.Count("Blood"), 1);
+}
+
 TEST(Bullet, AThingWithoutDamageShowsTheOwnEffectAndIsNotPushed) {
   Range range;
   Rigidbody* body = range.Target(false);

@@ -2,6 +2,7 @@
 // included), the automatic reload request, effects per shot, and the set-up error.
 #include <cmath>
 
+#include "player/IK.h"
 #include "tests/combat/CombatRig.h"
 
 namespace cape::test {
@@ -191,6 +192,29 @@ TEST(Gun, AimCorrectionTurnsTheMuzzlesAndTheHolder) {
   GameObject* bullet = rig.Last("Bullet");
   const Vec3 v = Normalized(bullet->GetComponent<Rigidbody>()->velocity());
   EXPECT_GT(v.x, 0.99f) << "the shot leaves towards the aim point";
+}
+
+TEST(Gun, AnArmedPersonAimsAtThePlayerWhoStays) {
+  // The rig's hero is a city person here; two playable characters, the first of which leaves
+  // at the end of the first frame (as the ones not chosen do).
+  CombatRig rig;
+  rig.hero->tag = "Untagged";
+  GameObject* leaving = rig.world.Spawn("Leaving");
+  leaving->tag = "Player";
+  GameObject* chosen = rig.world.Spawn("Chosen");
+  chosen->tag = "Player";
+  chosen->transform().setPosition(Vec3(-10, 0, 0));
+  IK* ik = rig.hero->AddComponent<IK>();
+  GameObject* aim = rig.world.Spawn("AimPoint");  // outside the person, so facing it leaves it be
+  rig.pistol->aimCorrector = &aim->transform();
+  rig.pistol->aimTowardsPlayer = true;
+  rig.weapons->startWeaponIndices = {1};
+  rig.weapons->index = 1;
+  Destroy(leaving);
+  rig.Step(2);
+  EXPECT_EQ(aim->transform().position(), Vec3(-10, 1.5f, 0)) << "1.5 above the player's feet";
+  EXPECT_EQ(ik->lookAtTransform.get(), &aim->transform());
+  EXPECT_NEAR(rig.hero->transform().eulerAngles().y, 270, 1e-3f) << "the person faces the player";
 }
 
 TEST(Gun, WithoutAProjectileItLogsOnceAndStaysUsable) {
