@@ -177,6 +177,43 @@ TEST_F(PhysicsQueryTest, OverlapSphereOrdersByDistanceAndFiltersLikeRays) {
   EXPECT_TRUE(Physics::CheckSphere({0, 2, 0}, 0.2f, Physics::DefaultRaycastLayers, true));
 }
 
+// One body, two colliders on two layers: each query admits the collider of the asked layer only,
+// not every collider of a body that has some collider on that layer.
+TEST_F(PhysicsQueryTest, TheMaskPicksCollidersOfABodyOneByOne) {
+  Rigidbody* body = BoxBody("Hull", {0, 0, 10}, {1, 1, 1}, false);
+  GameObject* part = world.Spawn("Fin", &body->gameObject());
+  part->layer = 8;
+  part->transform().setLocalPosition({0, 0, 3});
+  part->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  world.Step();
+  struct Row {
+    const char* name;
+    LayerMask mask;
+    const char* rayHit;  // the collider a ray along +z from the origin strikes first
+    float rayDistance;
+    std::vector<std::string> aroundHull, aroundFin;  // what a small sphere at each overlaps
+  };
+  const Row rows[] = {{"only the fin's layer", LayerMask{1 << 8}, "Fin", 12.5f, {}, {"Fin"}},
+                      {"only the hull's layer", LayerMask{1 << 0}, "Hull", 9.5f, {"Hull"}, {}},
+                      {"both", LayerMask{(1 << 0) | (1 << 8)}, "Hull", 9.5f, {"Hull"}, {"Fin"}}};
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->gameObject().name);
+    return out;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, r.mask));
+    EXPECT_EQ(hit.collider->gameObject().name, r.rayHit);
+    EXPECT_NEAR(hit.distance, r.rayDistance, 1e-3);
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 100, r.mask));
+    EXPECT_EQ(hit.collider->gameObject().name, r.rayHit);
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 0.2f, r.mask)), r.aroundHull);
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 13}, 0.2f, r.mask)), r.aroundFin);
+  }
+}
+
 TEST_F(PhysicsQueryTest, CheckCapsuleFindsAnOverheadObstacle) {
   // A low ceiling whose underside is at 1.5 m: a crouched capsule (top at 1.2 m) fits, a standing
   // one (top at 1.8 m) does not.
