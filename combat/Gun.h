@@ -33,7 +33,7 @@ public:
   GunType gunType = GunType::Pistol;
   ShootingMode shootingMode = ShootingMode::Semi;
   int damage = 0;                        // per projectile
-  FloatInRange<1.0f, 100.0f> force = 1;        // push per projectile; a Bullet pushes with 10 x this
+  FloatInRange<1, 100> force = 1;        // push per projectile; a Bullet pushes with 10 x this
   float fireRate = 0;                    // minimum seconds from one shot to the next
   NonNegativeInt magLimit = 0;           // magazine size
   int totalBullets = 0;                  // reserve outside the magazine
@@ -44,11 +44,11 @@ public:
   bool isAiming = false;                 // toggled by the aim request; drives nothing else
   Vec3 aimPosition{0.0f};                // local position meant for aiming down the sights (unused)
   float aimFieldOfView = 0;              // degrees, meant for aiming (unused)
-  FloatInRange<1.0f, 10.0f> aimSensitivity = 1;  // meant for aiming (unused)
+  FloatInRange<1, 10> aimSensitivity = 1;  // meant for aiming (unused)
   TemplateRef bulletPrefab;              // the projectile
   std::vector<Ref<Transform>> shootPoints;  // muzzles; one projectile leaves each per shot
   Ref<Transform> aimCorrector;           // the aim point
-  FloatInRange<1.0f, 1000.0f> bulletSpeed = 1; // launch impulse, newton-seconds (speed = this / mass)
+  FloatInRange<1, 1000> bulletSpeed = 1; // launch impulse, newton-seconds (speed = this / mass)
   Vec3 bulletRotationCorrector{0.0f};    // euler degrees, extra local turn of a projectile
   float bulletDestroyTime = 0;           // seconds until a projectile is removed
   AudioClipRef fireClip;                 // once per shot

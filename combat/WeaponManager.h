@@ -28,7 +28,7 @@ public:
   std::vector<int> startWeaponIndices;         // positions in totalWeapons carried from the start
   GunType currentGunType = GunType::Pistol;    // type of the drawn gun
   bool canSwitch = false;                      // obey the switch input; true for good once bare hands are drawn
-  FloatInRange<0.1f, 5.0f> switchRate = 0.1f;  // minimum seconds between two switches
+  FloatInRange<1, 50, 10> switchRate = 0.1f;  // minimum seconds between two switches
   int index = 0;                               // position of the drawn weapon in equippedWeapons
 
   // The HUD label while bare hands are drawn.

@@ -86,26 +86,31 @@ template <> struct FieldCodec<NonNegativeInt> {
   static Json Write(const NonNegativeInt& v) { return v.value; }
 };
 
-// A tuning value that data must keep within [Lo, Hi] (a push of 1 to 100, a rate of 0.1 to 5 s).
-template <float Lo, float Hi> struct FloatInRange {
-  float value = Lo;
+// A tuning value that data must keep within [Lo / Scale, Hi / Scale] (whole-number bounds, so
+// the type works on every compiler): FloatInRange<1, 100> is 1 to 100, FloatInRange<1, 50, 10>
+// is 0.1 to 5.
+template <int Lo, int Hi, int Scale = 1> struct FloatInRange {
+  static constexpr float kMin = static_cast<float>(Lo) / static_cast<float>(Scale);
+  static constexpr float kMax = static_cast<float>(Hi) / static_cast<float>(Scale);
+  float value = kMin;
   constexpr FloatInRange() = default;
   constexpr FloatInRange(float v) : value(v) {}
   constexpr operator float() const { return value; }
 };
 
-template <float Lo, float Hi> struct FieldCodec<FloatInRange<Lo, Hi>> {
-  static void Read(const Json& j, FloatInRange<Lo, Hi>& v, ReadContext& ctx) {
+template <int Lo, int Hi, int Scale> struct FieldCodec<FloatInRange<Lo, Hi, Scale>> {
+  using T = FloatInRange<Lo, Hi, Scale>;
+  static void Read(const Json& j, T& v, ReadContext& ctx) {
     float f = 0;
     FieldCodec<float>::Read(j, f, ctx);
-    if (!(f >= Lo && f <= Hi)) {
+    if (!(f >= T::kMin && f <= T::kMax)) {
       std::ostringstream bounds;  // the shortest form of the bounds: "0.1", "5"
-      bounds << "must lie between " << Lo << " and " << Hi << ", found ";
+      bounds << "must lie between " << T::kMin << " and " << T::kMax << ", found ";
       ctx.Fail(bounds.str() + j.dump());
     }
     v.value = f;
   }
-  static Json Write(const FloatInRange<Lo, Hi>& v) { return FieldCodec<float>::Write(v.value); }
+  static Json Write(const T& v) { return FieldCodec<float>::Write(v.value); }
 };
 
 // An enumeration stored as an integer whose values run from 0 to Count - 1: data outside that
