@@ -25,7 +25,7 @@ class AudioSource;
 class MeleeCombatSystem : public Component {
   CAPE_COMPONENT(MeleeCombatSystem)
 public:
-  FloatInRange<0.0f, 1.0f> waitForNextCombo{0.5f};  // seconds between two attack triggers
+  FloatInRange<0, 1> waitForNextCombo{0.5f};  // seconds between two attack triggers
   float detectionRadius = 0.5f;  // metres
   LayerMask detectableLayers;
   std::vector<AudioClipRef> hitSounds;

@@ -28,7 +28,7 @@ public:
   TemplateRef hitImpact;
   CallbackList OnDie;
   CallbackList OnGetDamage;
-  FloatInRange<1.0f, 1000.0f> maxHealth{100};  // starting health
+  FloatInRange<1, 1000> maxHealth{100};  // starting health
   TemplateRef cashPickup;
 
   void Start() override;

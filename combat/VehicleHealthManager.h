@@ -23,7 +23,7 @@ class VehicleHealthManager : public Component, public IDamageable {
 public:
   CallbackList OnDie;
   TemplateRef hitImpact;
-  FloatInRange<1.0f, 10000.0f> maxHealth{100};  // starting health
+  FloatInRange<1, 10000> maxHealth{100};  // starting health
   Ref<GameObject> fireEffect;  // required: hidden until the vehicle burns
   TemplateRef explosionEffect;
   AudioClipRef explosionSound;

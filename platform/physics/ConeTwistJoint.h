@@ -11,9 +11,9 @@ namespace cape {
 class ConeTwistJoint : public Joint {
   CAPE_COMPONENT(ConeTwistJoint)
 public:
-  FloatInRange<0.0f, 180.0f> swing1Limit{45};  // degrees
-  FloatInRange<0.0f, 180.0f> swing2Limit{45};  // degrees
-  FloatInRange<0.0f, 180.0f> twistLimit{20};   // degrees
+  FloatInRange<0, 180> swing1Limit{45};  // degrees
+  FloatInRange<0, 180> swing2Limit{45};  // degrees
+  FloatInRange<0, 180> twistLimit{20};   // degrees
   // Share of each limit inside which the joint moves freely before the limit pushes back.
   UnitFraction softness{0.9f};
 

@@ -11,8 +11,8 @@ class HingeJoint : public Joint {
   CAPE_COMPONENT(HingeJoint)
 public:
   bool useLimits = true;
-  FloatInRange<-180.0f, 180.0f> minAngle{-90};  // degrees
-  FloatInRange<-180.0f, 180.0f> maxAngle{90};   // degrees; below minAngle counts as minAngle
+  FloatInRange<-180, 180> minAngle{-90};  // degrees
+  FloatInRange<-180, 180> maxAngle{90};   // degrees; below minAngle counts as minAngle
 
   // This body's current angle about the axis (degrees); same as CurrentTwist().
   float angle() const { return CurrentTwist(); }
