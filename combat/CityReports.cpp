@@ -7,13 +7,11 @@ namespace cape {
 
 namespace {
 
-constexpr const char* kWantedLevelManager = "WantedLevelManager";
-
-Component* FindManager() {
+Component* FindManager(std::string_view type) {
   Component* found = nullptr;
   Engine::Current().ForEachLiveObject([&](GameObject& o) {
     if (found || !o.activeInHierarchy()) return;
-    Component* c = FindComponentByType(o, kWantedLevelManager);
+    Component* c = FindComponentByType(o, type);
     if (c && c->isActiveAndEnabled()) found = c;
   });
   return found;
@@ -21,14 +19,14 @@ Component* FindManager() {
 
 }  // namespace
 
-void CityReports::ReportKill() {
-  Component* manager = FindManager();
+void CityReports::ReportKill(std::string_view managerType) {
+  Component* manager = FindManager(managerType);
   if (!manager) return;
   if (const OpInfo* op = manager->type().FindOp("UpdateWantedLevel")) op->invoke(*manager, {});
 }
 
-void CityReports::LowerWantedCount(const char* field) {
-  Component* manager = FindManager();
+void CityReports::LowerWantedCount(std::string_view field, std::string_view managerType) {
+  Component* manager = FindManager(managerType);
   if (!manager) return;
   const FieldInfo* f = manager->type().FindField(field);
   if (!f || !f->read || !f->write) return;
