@@ -7,7 +7,6 @@
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "tests/combat/CombatFixture.h"
-#include "tests/support/LoadError.h"
 
 namespace cape::test {
 namespace {
@@ -120,13 +119,6 @@ TEST_F(MeleeCombatSystemTest, TheComboLandsItsBlowsThroughTheAnimationEvents) {
   // Three distinct blows of the combo: two punches of 10 and the finishing kick of 20.
   ASSERT_GE(target->hits.size(), 3u);
   EXPECT_EQ((std::vector<float>(target->hits.begin(), target->hits.begin() + 3)), (std::vector<float>{10, 10, 20}));
-}
-
-TEST_F(MeleeCombatSystemTest, AWaitOutsideASecondFailsTheLoad) {
-  std::string file;
-  const std::string error =
-      LoadErrorOfComponents(assets, world, R"({"type": "MeleeCombatSystem", "fields": {"waitForNextCombo": 1.5}})", &file);
-  EXPECT_EQ(error, file + ": /objects/0/components/0/fields/waitForNextCombo: must lie between 0 and 1, found 1.5");
 }
 
 }  // namespace

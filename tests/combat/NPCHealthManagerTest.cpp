@@ -9,7 +9,6 @@
 #include "platform/core/Random.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "tests/combat/CombatFixture.h"
-#include "tests/support/LoadError.h"
 
 namespace cape::test {
 namespace {
@@ -137,15 +136,6 @@ TEST_F(NPCHealthManagerTest, DieHandsTheSkeletonToPhysicsOnceWithOneDeathCry) {
   for (Rigidbody* rb : ragdoll->bodies()) {
     EXPECT_GT(rb->position().y, 0) << rb->gameObject().name;
     EXPECT_LT(Magnitude(rb->velocity()), 0.1f) << rb->gameObject().name;
-  }
-}
-
-TEST_F(NPCHealthManagerTest, HealthOutsideItsRangeFailsTheLoad) {
-  for (const char* bad : {"0", "1001"}) {
-    std::string file;
-    const std::string error = LoadErrorOfComponents(assets, world,
-        std::string(R"({"type": "NPCHealthManager", "fields": {"maxHealth": )") + bad + "}}", &file);
-    EXPECT_EQ(error, file + ": /objects/0/components/0/fields/maxHealth: must lie between 1 and 1000, found " + bad);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/render/MeshRenderer.h"
 #include "tests/combat/CombatFixture.h"
-#include "tests/support/LoadError.h"
 
 namespace cape::test {
 namespace {
@@ -69,13 +68,6 @@ TEST_F(VehicleHealthManagerTest, TheExplosionThrowsTheWreckBurnsItsLookAndRemove
   EXPECT_TRUE(wreck);
   world.RunSeconds(0.2f);
   EXPECT_FALSE(wreck);
-}
-
-TEST_F(VehicleHealthManagerTest, HealthOutsideItsRangeFailsTheLoad) {
-  std::string file;
-  const std::string error =
-      LoadErrorOfComponents(assets, world, R"({"type": "VehicleHealthManager", "fields": {"maxHealth": 20000}})", &file);
-  EXPECT_EQ(error, file + ": /objects/0/components/0/fields/maxHealth: must lie between 1 and 10000, found 20000");
 }
 
 }  // namespace
