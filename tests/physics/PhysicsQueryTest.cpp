@@ -258,5 +258,26 @@ TEST_F(PhysicsQueryTest, CapsuleShapeChangesAreSeen) {
   EXPECT_NEAR(hit.distance, 4, 1e-3);
 }
 
+// Long thin boxes (the city's boundary walls) must be hit by every ray that crosses them: the
+// convex cast Bullet uses for rays can miss such a box for some exact start points.
+TEST_F(PhysicsQueryTest, RaysAcrossALongThinWallAlwaysHitIt) {
+  StaticBox("EastWall", {107.5f, 2, 0}, {1, 4, 216});
+  int misses = 0;
+  for (float z : {65.1f, 65.108246f, -40.25f, 0.0f, 107.9f}) {
+    RaycastHit hit;
+    const Vec3 origin{106.65f, 0.7f, z};
+    if (!Physics::Raycast(origin, {1, 0, 0}, hit, 0.5f)) {
+      ++misses;
+      continue;
+    }
+    EXPECT_NEAR(hit.distance, 0.35f, 1e-3) << "z " << z;
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4) << "z " << z;
+  }
+  EXPECT_EQ(misses, 0);
+  // Rays that pass beside or stop short still miss.
+  EXPECT_FALSE(Physics::Raycast({106.65f, 0.7f, 108.2f}, {1, 0, 0}, 0.5f));
+  EXPECT_FALSE(Physics::Raycast({106.65f, 0.7f, 10}, {1, 0, 0}, 0.3f));
+}
+
 }  // namespace
 }  // namespace cape::test
