@@ -50,8 +50,7 @@ constexpr float kCameraLift = 1.5f, kCameraAhead = 0.1f;
 }  // namespace
 
 void PlayerCamera::Start() {
-  // visibleMouseCursor is kept as data only: the window layer has no show/hide request for the
-  // pointer yet, and headless runs have no pointer.
+  Application::State().cursorVisible = visibleMouseCursor;
   const Vec3 e = transform().eulerAngles();
   x = e.y;
   y = e.x;

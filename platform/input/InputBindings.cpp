@@ -1,6 +1,8 @@
 #include "platform/input/InputBindings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "platform/input/KeyNames.h"
@@ -63,10 +65,29 @@ BindingAction ReadAction(const Json& e, ReadContext& ctx) {
   return a;
 }
 
+// Gamepad buttons 0..16 as the usual controller labels them (15, 16: the triggers).
+const char* const kPadNames[] = {"A", "B", "X", "Y", "LB", "RB", "Back", "Start", "L3", "R3", "Guide",
+                                 "Up", "Down", "Left", "Right", "LT", "RT"};
+
 bool ContextsMeet(const BindingAction& a, const BindingAction& b) {
   return a.context == "any" || b.context == "any" || a.context == b.context;
 }
 }  // namespace
+
+std::string KeyDisplayName(int key) {
+  if (key < 0 || key >= KeyCount()) return "-";
+  const std::string& name = KeyName(key);
+  static const char* const kMouse[] = {"Left mouse", "Right mouse", "Middle mouse"};
+  for (int b = 0; b < 3; ++b)
+    if (key == MouseButtonKey(b)) return kMouse[b];
+  const std::string pad = "JoystickButton";
+  if (name.rfind(pad, 0) == 0) {
+    const int n = std::atoi(name.c_str() + pad.size());
+    if (n >= 0 && n < static_cast<int>(std::size(kPadNames))) return std::string("Pad ") + kPadNames[n];
+    return "Pad " + std::to_string(n);
+  }
+  return name;
+}
 
 std::vector<BindingAction> InputBindings::Read(const Json& list, const std::string& file) {
   ReadContext ctx;
@@ -121,8 +142,8 @@ std::string InputBindings::Rebind(std::string_view action, int slot, int key) {
   if (a.fixed) return a.label + " cannot be changed";
   if (slot < 0 || slot >= static_cast<int>(a.keys.size())) return a.label + " has no key slot " + std::to_string(slot + 1);
   if (key >= KeyCount()) return "no such key";
-  if (Reserved(key)) return KeyName(key) + " is kept for the window";
-  if (const BindingAction* other = Holder(key, a)) return KeyName(key) + " is already bound to " + other->label;
+  if (Reserved(key)) return KeyDisplayName(key) + " is kept for the window";
+  if (const BindingAction* other = Holder(key, a)) return KeyDisplayName(key) + " is already bound to " + other->label;
   // The same key in another slot of this action moves here.
   for (int& k : a.keys)
     if (k == key) k = -1;

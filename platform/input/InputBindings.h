@@ -30,6 +30,9 @@
 
 namespace cape {
 
+// A key as a player reads it: "Space", "Left mouse", "Pad A", "Pad RT".
+std::string KeyDisplayName(int key);
+
 struct BindingAction {
   std::string action;   // engine button name, or the name the axis direction is known by
   std::string label;    // what the controls page shows
