@@ -38,20 +38,20 @@ void ControlsScreen::Build() {
   const std::vector<BindingAction>& actions = Input::Current().bindings().actions();
   // Two columns of rows: an action's name, then up to three key slots.
   const std::size_t half = (actions.size() + 1) / 2;
-  constexpr float kRowHeight = 32, kTop = 200, kColumnWidth = 450, kSlotWidth = 92;
+  constexpr float kRowHeight = 32, kTop = 200, kColumnWidth = 460, kSlotWidth = 100;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const BindingAction& a = actions[i];
     const int column = i < half ? 0 : 1;
     const float y = kTop - kRowHeight * static_cast<float>(column == 0 ? i : i - half);
     const float x = column == 0 ? -kColumnWidth / 2 - 8 : kColumnWidth / 2 + 8;
     GameObject* line = MenuBuilder::Box(gameObject(), a.action, {0.5f, 0.5f}, {x, y}, {kColumnWidth, kRowHeight - 4});
-    MenuBuilder::Label(*line, "Name", a.label, {0, 0.5f}, {0, 0}, {170, kRowHeight - 4}, 14);
+    MenuBuilder::Label(*line, "Name", a.label, {0, 0.5f}, {0, 0}, {150, kRowHeight - 4}, 14);
     const int slots = std::min(kShownSlots, static_cast<int>(a.keys.size()));
     for (int s = 0; s < slots; ++s) {
       const std::string action = a.action;
       Button* b = MenuBuilder::MakeButton(*line, "Slot" + std::to_string(s), "", {1, 0.5f},
                                           {-(kSlotWidth + 2) * static_cast<float>(slots - 1 - s), 0}, {kSlotWidth, kRowHeight - 6},
-                                          [this, action, s] { BeginRebind(action, s); });
+                                          [this, action, s] { BeginRebind(action, s); }, 14);
       b->interactable = !a.fixed;
       slots_.push_back({a.action, s, b});
     }

@@ -35,14 +35,14 @@ Text* MenuBuilder::Label(GameObject& parent, const std::string& name, const std:
 }
 
 Button* MenuBuilder::MakeButton(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor,
-                                Vec2 position, Vec2 size, std::function<void()> onClick) {
+                                Vec2 position, Vec2 size, std::function<void()> onClick, int fontSize) {
   GameObject* o = Box(parent, name, anchor, position, size);
   auto* plate = o->AddComponent<Image>();
   plate->color = kPlate;
   plate->sprite = "rounded";
   auto* b = o->AddComponent<Button>();
   if (onClick) b->onClick.AddListener(std::move(onClick));
-  Label(*o, "Label", text, {0.5f, 0.5f}, {0, 0}, size, 16, Text::MiddleCenter);
+  Label(*o, "Label", text, {0.5f, 0.5f}, {0, 0}, size, fontSize, Text::MiddleCenter);
   return b;
 }
 

@@ -23,7 +23,7 @@ public:
                      Vec2 size, int fontSize = 16, int alignment = 3);
   // A box with a plate, a centred label (its Text as the first child "Label") and a click.
   static Button* MakeButton(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 position,
-                            Vec2 size, std::function<void()> onClick);
+                            Vec2 size, std::function<void()> onClick, int fontSize = 16);
   // The label text of a button made by MakeButton.
   static Text* ButtonLabel(Button& button);
 };

@@ -47,7 +47,7 @@ struct BindingAction {
 
 class InputBindings {
 public:
-  static constexpr int kMinSlots = 2;
+  static constexpr int kMinSlots = 3;
 
   // Reads and checks the list; throws DataError naming `file` and the place below "/bindings".
   static std::vector<BindingAction> Read(const Json& list, const std::string& file);

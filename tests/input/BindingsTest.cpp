@@ -87,12 +87,12 @@ TEST(InputBindingsRebind, RefusesConflictsAndKeepsEveryoneElse) {
       {"Jump", 0, j, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(b.Rebind(c.action, c.slot, c.key), c.refusal) << c.action;
-  EXPECT_EQ(b.Find("Jump")->keys, (std::vector<int>{j, KeyIndex("JoystickButton0")}));
-  EXPECT_EQ(b.Find("Fire1")->keys, (std::vector<int>{KeyIndex("Mouse1"), e}));
+  EXPECT_EQ(b.Find("Jump")->keys, (std::vector<int>{j, KeyIndex("JoystickButton0"), -1}));
+  EXPECT_EQ(b.Find("Fire1")->keys, (std::vector<int>{KeyIndex("Mouse1"), e, -1}));
 
   // The same key moved to another slot of its own action leaves the first one.
   EXPECT_EQ(b.Rebind("Jump", 1, j), "");
-  EXPECT_EQ(b.Find("Jump")->keys, (std::vector<int>{-1, j}));
+  EXPECT_EQ(b.Find("Jump")->keys, (std::vector<int>{-1, j, -1}));
   b.ResetToDefaults();
   EXPECT_EQ(b.Find("Jump")->keys, b.Find("Jump")->defaults);
 }
