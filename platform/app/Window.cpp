@@ -187,6 +187,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   // The player's display settings as last applied (so a change is applied once).
   DisplaySettings applied = display;
   Clock::time_point last = Clock::now() - std::chrono::milliseconds(16);
+  bool closing = false;
+  auto mayClose = [&] { return !(options.holdOpen && options.holdOpen()); };
   for (int frame = 0; options.maxFrames < 0 || frame < options.maxFrames; ++frame) {
     const Clock::time_point start = Clock::now();
     const float dt = std::chrono::duration<float>(start - last).count();
@@ -237,7 +239,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       for (auto& l : Listeners()) l(e);
       if (options.onEvent) options.onEvent(e);
     }
-    if (closed || engine.app().quitRequested) break;
+    closing = closing || closed || engine.app().quitRequested;
+    if (closing && mayClose()) break;
 
     // The player's display settings when set; otherwise the game's requests: a window size,
     // and a frame rate (paced here, or vsync).
@@ -284,7 +287,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       else engine.log().Write(LogLevel::Warning, "no screenshot: " + why);
     }
     SDL_GL_SwapWindow(window);
-    if (engine.app().quitRequested) break;
+    if (engine.app().quitRequested && !closing && mayClose()) break;
     if (target > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
   }
 

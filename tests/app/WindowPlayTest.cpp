@@ -63,6 +63,13 @@ void MouseButton(int x, int y, bool down) {
   Push(e);
 }
 
+void Focus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(e);
+}
+
 void Finger(Uint32 type, float x, float y) {
   SDL_Event e{};
   e.type = type;
@@ -252,7 +259,29 @@ TEST(WindowPlay, KeysMouseTouchPadPauseAndSettingsAsADesktopPlayerUsesThem) {
     Key(SDLK_F12, true);
   };
   s[178] = [] { Key(SDLK_F12, false); };
-  s[182] = [&] { engine.app().quitRequested = true; };
+  // Playing again, the window loses the focus with W held: the game pauses, frees the pointer
+  // and lets go of W; with the focus back it plays on, W still let go.
+  s[180] = [&] {
+    engine.FindObjectOfType<PauseMenu>()->Resume();
+    Key(SDLK_w, true);
+  };
+  s[183] = [&] {
+    EXPECT_TRUE(Input::GetKey("W"));
+    Focus(false);
+  };
+  s[186] = [&] {
+    EXPECT_EQ(Time::timeScale(), 0.0f) << "away: paused";
+    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "away: the pointer is free";
+    EXPECT_FALSE(Input::GetKey("W")) << "away: nothing stays held";
+    Focus(true);
+  };
+  s[189] = [&] {
+    EXPECT_EQ(Time::timeScale(), 1.0f) << "back: playing again";
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    EXPECT_FALSE(Input::GetKey("W"));
+    Key(SDLK_w, false);
+  };
+  s[192] = [&] { engine.app().quitRequested = true; };
   ASSERT_EQ(RunScript(engine, s, 400), 0);
 
   int shots = 0;
