@@ -42,11 +42,13 @@ void FrameStatsOverlay::Toggle(RenderSystem& rs) {
     float width = 0;
     for (const std::string& l : lines) width = std::max(width, font->Measure(l, kTextSize));
     const float line = font->LineHeight(kTextSize);
+    // Top centre: the corners hold the HUD's bars, buttons and counters.
     const float top = static_cast<float>(list.height());
-    list.AddRect({0, top - line * lines.size() - 2 * kPad}, {width + 2 * kPad, top}, Color{0, 0, 0, 0.6f});
+    const float left = (static_cast<float>(list.width()) - width) / 2 - kPad;
+    list.AddRect({left, top - line * lines.size() - 2 * kPad}, {left + width + 2 * kPad, top}, Color{0, 0, 0, 0.6f});
     float y = top - kPad - font->Ascent(kTextSize);
     for (const std::string& l : lines) {
-      font->Draw(list, {kPad, y}, kTextSize, Color{1, 1, 1, 1}, l);
+      font->Draw(list, {left + kPad, y}, kTextSize, Color{1, 1, 1, 1}, l);
       y -= line;
     }
   });
@@ -56,9 +58,13 @@ void FrameStatsOverlay::Record(float seconds, const RenderStats& stats) {
   stats_ = stats;
   sum_ += seconds;
   ++frames_;
-  if (sum_ >= kWindow || fps_ == 0) {
-    ms_ = sum_ / frames_ * 1000.0f;
-    fps_ = sum_ > 0 ? frames_ / sum_ : 0;
+  // Until the first half second is over, the frames so far.
+  if (sum_ >= kWindow - 1e-4f || !windowDone_) {
+    ms_ = sum_ / static_cast<float>(frames_) * 1000.0f;
+    fps_ = sum_ > 0 ? static_cast<float>(frames_) / sum_ : 0;
+  }
+  if (sum_ >= kWindow - 1e-4f) {
+    windowDone_ = true;
     sum_ = 0;
     frames_ = 0;
   }

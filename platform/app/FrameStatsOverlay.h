@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen frame statistics of the desktop window (F3): frames per second, the frame time
 // in milliseconds, and the draw calls and triangles of the last drawn frame, in a small box at
-// the top left, drawn over everything else.
+// the top centre, drawn over everything else.
 #include <string>
 #include <vector>
 
@@ -32,6 +32,7 @@ private:
   float sum_ = 0;
   int frames_ = 0;
   float fps_ = 0, ms_ = 0;
+  bool windowDone_ = false;  // a whole half second has been averaged
   RenderStats stats_;
 };
 
