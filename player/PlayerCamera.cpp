@@ -106,8 +106,12 @@ void PlayerCamera::LateUpdate() {
       const VirtualInput& second = VirtualInput::Layer(2);
       const GameplayUIHandler* hud = GameplayUIHandler::Instance();
       const FixedTouchField* field = hud ? hud->playerTouchField.get() : nullptr;
-      const Vec2 drag = field ? field->TouchDist : Vec2(0, 0);
-      const float camX = second.GetAxis("Camera X"), camY = second.GetAxis("Camera Y");
+      // The player's touch look settings: a factor on the speed, and an upside-down vertical.
+      const LookSettings& look = Input::Current().look;
+      const Vec2 flip(1, look.touchInvertY ? -1 : 1);
+      const Vec2 drag = (field ? field->TouchDist : Vec2(0, 0)) * flip * look.touchSensitivity;
+      const float camX = second.GetAxis("Camera X") * look.touchSensitivity;
+      const float camY = second.GetAxis("Camera Y") * flip.y * look.touchSensitivity;
       x += (camX + drag.x) * xSpeed * kLookStep;
       y += (camY + drag.y) * ySpeed * -kLookStep;
       sx = camX / kSwayDivisor;

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/GameControl.h"
 #include "platform/input/Input.h"
+#include "platform/storage/SavedValues.h"
 #include "shell/GameSettings.h"
 #include "shell/PlayerPrefsManager.h"
 
@@ -35,6 +36,8 @@ CAPE_REGISTER(GameManager) {
 GameManager* GameManager::Instance() { return FindInstance(gameManager); }
 
 namespace {
+// Milliseconds the store may wait for another writer's lock when the game goes away.
+constexpr int kAwayStoreWaitMs = 200;
 PlayerPrefsManager* Prefs() { return PlayerPrefsManager::Instance(); }
 int GetSaved(const std::string& key) { return Prefs() ? Prefs()->GetPrefs(key) : 0; }
 void SetSaved(const std::string& key, int v) {
@@ -70,6 +73,8 @@ void GameManager::Update() {
     pausedAway_ = true;
     pausedBeforeAway_ = forceStopAudio;
     if (!forceStopAudio) Pause(true);
+    // A phone may end the app in the background without another word: store what is pending.
+    SavedValues::Current().Flush(kAwayStoreWaitMs);
   } else if (!away && pausedAway_) {
     pausedAway_ = false;
     Input::Current().ClearState();

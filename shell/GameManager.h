@@ -5,8 +5,8 @@
 //
 // On a desktop it also owns the pointer: captured while the keyboard mode plays, free while
 // paused. When the window loses the focus or the app goes to the background the game pauses
-// (the saved values are already stored: each is committed when written) and resumes on return,
-// unless the player had paused it; input held across the change is let go of. At start the
+// and stores any saved value still pending, and resumes on return unless the player had paused
+// it; input held across the change is let go of. At start the
 // player's settings (GameSettings) are put in force.
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/input/GameControl.h"
+#include "platform/input/Input.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -86,6 +87,7 @@ struct LookCase {
   const char* yAxis;   // pitch input
   float yawPerFrame;   // for an input of 2
   float pitchPerFrame;
+  LookSettings look{};  // the player's settings
 };
 
 class PlayerCameraLookTest : public PlayerCameraTest, public ::testing::WithParamInterface<LookCase> {};
@@ -93,6 +95,7 @@ class PlayerCameraLookTest : public PlayerCameraTest, public ::testing::WithPara
 TEST_P(PlayerCameraLookTest, TurnsByTheInputOfItsModeAndFollowsTheTargetInAny) {
   const LookCase& c = GetParam();
   Build(c.mode, Vec3(10, 0, 0));
+  Input::Current().look = c.look;
   world.Step(1);
   VirtualInput::Layer(c.layer).SetAxis(c.xAxis, 2);
   VirtualInput::Layer(c.layer).SetAxis(c.yAxis, 2);
@@ -112,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"TouchCameraAxes", GameControl::Touch, 2, "Camera X", "Camera Y", 6, -6},
                       LookCase{"KeyboardIgnoresCameraAxes", GameControl::Keyboard, 2, "Camera X", "Camera Y", 0, 0},
                       LookCase{"TouchIgnoresMouse", GameControl::Touch, 1, "Mouse X", "Mouse Y", 0, 0},
-                      LookCase{"OtherModeKeepsTheView", 3, 2, "Camera X", "Camera Y", 0, 0}),
+                      LookCase{"OtherModeKeepsTheView", 3, 2, "Camera X", "Camera Y", 0, 0},
+                      LookCase{"TouchAtHalfSpeedInverted", GameControl::Touch, 2, "Camera X", "Camera Y", 3, 3,
+                               LookSettings{1, 1, 0.5f, false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerCameraTest, TakesThePlayerObjectWhileItsTargetIsEmpty) {
