@@ -12,7 +12,7 @@
 //               0..1 of the window from the top left -> screen pixels from the bottom left
 //   controllers opened when added; sticks and triggers -> gamepad axes, buttons ->
 //               "JoystickButtonN" (numbers below); a trigger pressed past half way also
-//               holds a button (left 15, right 16)
+//               holds a button (left 15, right 16); a pad unplugged lets go of all of it
 //   captured    in relative mouse mode the motion arrives as QueueMouseDelta
 //   focus       losing or regaining the window's focus lets go of everything held
 //   devices     each key, mouse, touch or controller event tells Input which device is in use
@@ -62,6 +62,7 @@ struct Finger {
 // A trigger holds its button from kTriggerPress until it falls below kTriggerRelease.
 constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.4f;
 constexpr int kLeftTriggerButton = 15, kRightTriggerButton = 16;
+constexpr int kPadButtons = 20;  // "JoystickButton0".."JoystickButton19"
 
 struct State {
   std::vector<Finger> fingers;  // fingers now down
@@ -293,9 +294,19 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
       SDL_GameControllerOpen(e.cdevice.which);  // device index; closed when removed
       return true;
-    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMOVED: {
       if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+      // An unplugged pad holds nothing: its sticks rest and its buttons are let go.
+      for (int a = 0; a < AxisDefinition::kGamepadAxes; ++a) input.SetGamepadAxis(a, 0);
+      for (int b = 0; b < kPadButtons; ++b) {
+        const std::string key = "JoystickButton" + std::to_string(b);
+        if (Input::GetKey(key)) input.QueueKey(key, false);
+      }
+      s.leftTrigger = s.rightTrigger = 0;
+      s.leftTriggerHeld = s.rightTriggerHeld = false;
+      for (bool& d : s.dpad) d = false;
       return true;
+    }
     case SDL_CONTROLLERAXISMOTION: {
       const auto [axis, factor] = SdlControllerAxis(e.caxis.axis);
       if (axis < 0) return false;

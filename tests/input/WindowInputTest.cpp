@@ -208,6 +208,29 @@ TEST_F(WindowInput, TriggersHoldButtonsWithSomePlayAtTheThreshold) {
   }
 }
 
+// A pad pulled out with the stick pushed and a button held leaves nothing pushed or held.
+TEST_F(WindowInput, AnUnpluggedPadLetsGoOfEverything) {
+  Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, -32768));
+  Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+  Feed(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
+  world.Step();
+  ASSERT_TRUE(Input::GetKey("JoystickButton0"));
+  ASSERT_TRUE(Input::GetKey("JoystickButton15"));
+  SDL_Event gone{};
+  gone.type = SDL_CONTROLLERDEVICEREMOVED;
+  gone.cdevice.which = 12345;
+  Feed(gone);
+  world.Step();
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(1), 0);
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(2), 0);
+  EXPECT_FALSE(Input::GetKey("JoystickButton0"));
+  EXPECT_FALSE(Input::GetKey("JoystickButton15"));
+  // Plugged in again, the trigger presses its button again.
+  Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+  world.Step();
+  EXPECT_TRUE(Input::GetKey("JoystickButton15"));
+}
+
 // Each device tells the input layer it is in use (the control mode follows it); losing the
 // window's focus lets go of what is held.
 TEST_F(WindowInput, DevicesInUseAndFocusChanges) {
