@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: a normal build, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Without a display (CI) the suite runs on a
-# virtual X server (Xvfb) of its own, so the window tests run for real; CAPE_TEST_DISPLAY picks
-# its display number (default: the first free one from 99).
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a headless browser.
+# Without a display (CI) the suite runs on a virtual X server (Xvfb) of its own, so the window
+# tests run for real; CAPE_TEST_DISPLAY picks its display number (default: the first free one
+# from 99).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -29,3 +30,5 @@ fi
 
 "$root/scripts/setup.sh" "$root/build-asan" -DCAPE_SANITIZE=ON -DCAPE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+
+"$root/scripts/web/test.sh"
