@@ -15,6 +15,7 @@ CAPE_REGISTER(PauseMenu) {
   b.field("settingsScreen", &PauseMenu::settingsScreen);
   b.field("controlsScreen", &PauseMenu::controlsScreen);
   b.state("open", &PauseMenu::open_);
+  b.state("padsRemoved", &PauseMenu::padsRemoved_);
   b.op("Open", &PauseMenu::Open);
   b.op("Resume", &PauseMenu::Resume);
   b.op("OpenSettings", &PauseMenu::OpenSettings);
@@ -26,6 +27,7 @@ CAPE_REGISTER(PauseMenu) {
 
 void PauseMenu::Start() {
   open_ = false;
+  padsRemoved_ = Input::Current().padsRemoved();
   if (menuPanel) menuPanel->SetActive(false);
   if (pauseButton) pauseButton->SetActive(true);
 }
@@ -77,6 +79,12 @@ void PauseMenu::MainMenu() {
 }
 
 void PauseMenu::Update() {
+  Input& input = Input::Current();
+  if (input.padsRemoved() != padsRemoved_) {
+    padsRemoved_ = input.padsRemoved();
+    if (!open_) Open();
+    return;
+  }
   if (!Input::GetButtonDown("Pause")) return;
   const bool onScreen = (settingsScreen && settingsScreen->gameObject().activeSelf()) ||
                         (controlsScreen && controlsScreen->gameObject().activeSelf());

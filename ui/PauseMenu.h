@@ -3,7 +3,8 @@
 // the "Pause" binding (Escape, the pad's Start) or a call of Open pause the game through the
 // game manager and show `menuPanel` with its buttons (`buttons`: resume, settings, controls,
 // restart, main menu). Settings and controls open their screens in place of the buttons; the
-// "Pause" binding or Back returns to the buttons, and from there resumes.
+// "Pause" binding or Back returns to the buttons, and from there resumes. A game controller
+// unplugged while playing opens the menu too, so the game waits for the player.
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -39,6 +40,7 @@ public:
 private:
   void Show(GameObject* page);
   bool open_ = false;
+  int padsRemoved_ = 0;  // Input::padsRemoved() as last seen
 };
 
 }  // namespace cape

@@ -126,6 +126,10 @@ public:
   InputDevice lastDevice() const { return lastDevice_; }
   // Bumped by every NoteDevice that changes lastDevice, and by SetDesktop.
   int deviceGeneration() const { return deviceGeneration_; }
+  // A game controller was unplugged (the window's events call this); counted, so a reader can
+  // tell whether one went since it last looked.
+  void NotePadRemoved() { ++padsRemoved_; }
+  int padsRemoved() const { return padsRemoved_; }
   // A desktop window feeds this input; `touchScreen` says whether a touch screen is there (the
   // device the player starts on: touch with one, keyboard and mouse without).
   void SetDesktop(bool desktop, bool touchScreen = false);
@@ -206,6 +210,7 @@ private:
   int deviceGeneration_ = 0;
   bool desktop_ = false, keyboardDrivesVirtual_ = false, pointerCaptured_ = false;
   int firstKeyDown_ = -1;
+  int padsRemoved_ = 0;
 
   VirtualInput layers_[2];
   int screenWidth_ = kDefaultScreenWidth, screenHeight_ = kDefaultScreenHeight;

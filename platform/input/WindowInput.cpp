@@ -305,6 +305,7 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
       s.leftTrigger = s.rightTrigger = 0;
       s.leftTriggerHeld = s.rightTriggerHeld = false;
       for (bool& d : s.dpad) d = false;
+      input.NotePadRemoved();
       return true;
     }
     case SDL_CONTROLLERAXISMOTION: {

@@ -86,6 +86,18 @@ TEST(PauseMenuTest, EscapeOpensTheMenuGoesBackFromAScreenAndResumes) {
   EXPECT_FALSE(m.gm->forceStopAudio);
 }
 
+TEST(PauseMenuTest, AnUnpluggedControllerPausesTheGame) {
+  MenuWorld m;
+  Input::Current().NotePadRemoved();
+  m.world.Step();
+  EXPECT_EQ(m.Showing(), "menu");
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  m.menu->OpenSettings();
+  Input::Current().NotePadRemoved();
+  m.world.Step();
+  EXPECT_EQ(m.Showing(), "settings") << "already paused: the player's page stays";
+}
+
 // While the controls page waits for a key, Escape only cancels the wait; a refused key says why.
 TEST(PauseMenuTest, TheControlsPageTakesKeysBeforeThePauseMenu) {
   MenuWorld m;
