@@ -218,13 +218,15 @@ void Input::DriveVirtual(float dt) {
   for (const BindingAction& a : bindings_.actions()) {
     if (!a.virtualButton || !a.axis.empty()) continue;
     const bool held = ButtonState(a.action, 0);
-    auto it = std::find(drivenButtons_.begin(), drivenButtons_.end(), a.action);
-    if (held && it == drivenButtons_.end()) {
-      v.SetButtonDown(a.action);
-      drivenButtons_.push_back(a.action);
-    } else if (!held && it != drivenButtons_.end()) {
-      v.SetButtonUp(a.action);
-      drivenButtons_.erase(it);
+    for (const std::string& button : a.presses) {
+      auto it = std::find(drivenButtons_.begin(), drivenButtons_.end(), button);
+      if (held && it == drivenButtons_.end()) {
+        v.SetButtonDown(button);
+        drivenButtons_.push_back(button);
+      } else if (!held && it != drivenButtons_.end()) {
+        v.SetButtonUp(button);
+        drivenButtons_.erase(it);
+      }
     }
   }
   auto stick = [&](const char* name) { return axisIndex_.count(name) ? AxisValue(name, false) : 0.0f; };

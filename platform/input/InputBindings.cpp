@@ -10,7 +10,7 @@
 namespace cape {
 
 namespace {
-const std::set<std::string> kActionKeys = {"action", "label", "axis", "direction", "keys", "context", "virtual", "fixed"};
+const std::set<std::string> kActionKeys = {"action", "label", "axis", "direction", "keys", "context", "virtual", "presses", "fixed"};
 
 template <class T> void ReadOptional(const Json& e, const char* key, T& out, ReadContext& ctx) {
   if (!e.contains(key)) return;
@@ -23,7 +23,7 @@ BindingAction ReadAction(const Json& e, ReadContext& ctx) {
   for (auto it = e.begin(); it != e.end(); ++it) {
     if (kActionKeys.count(it.key())) continue;
     ReadContext::Scope s(ctx, it.key());
-    ctx.Fail("unknown key \"" + it.key() + "\" of a binding (expected action, label, axis, direction, keys, context, virtual, fixed)");
+    ctx.Fail("unknown key \"" + it.key() + "\" of a binding (expected action, label, axis, direction, keys, context, virtual, presses, fixed)");
   }
   BindingAction a;
   {
@@ -38,6 +38,13 @@ BindingAction ReadAction(const Json& e, ReadContext& ctx) {
   ReadOptional(e, "context", a.context, ctx);
   ReadOptional(e, "virtual", a.virtualButton, ctx);
   ReadOptional(e, "fixed", a.fixed, ctx);
+  ReadOptional(e, "presses", a.presses, ctx);
+  if (!a.presses.empty()) a.virtualButton = true;
+  else if (a.virtualButton) a.presses = {a.action};
+  if (a.virtualButton && !a.axis.empty()) {
+    ReadContext::Scope s(ctx, "virtual");
+    ctx.Fail("an axis direction presses no virtual button");
+  }
   if (!a.axis.empty()) {
     ReadContext::Scope s(ctx, "direction");
     if (!e.contains("direction")) ctx.Fail("missing (1 or -1 along the axis \"" + a.axis + "\")");

@@ -14,7 +14,9 @@
 // An action with "axis" drives one direction (+1 or -1) of that engine axis of keys; the others
 // are engine buttons of their own name (Input::GetButton("Jump")). A "virtual" action also
 // presses the virtual button of its name on layer 1 while the keyboard drives the game, so
-// code that reads only the virtual layer (on-screen buttons) answers the keys too. "fixed"
+// code that reads only the virtual layer (on-screen buttons) answers the keys too; "presses"
+// names the virtual buttons instead when they are others or more than one (melee and the
+// guns' fire on one key: "presses": ["Fire3", "Fire"]). "fixed"
 // actions are shown but cannot be rebound. Two actions may share a key only when their
 // "context"s differ and neither is "any" (the default): on foot and in a vehicle, for example.
 //
@@ -40,6 +42,7 @@ struct BindingAction {
   int direction = 0;    // +1 / -1 along `axis`
   std::string context = "any";
   bool virtualButton = false;
+  std::vector<std::string> presses;  // the virtual buttons it presses (its own name by default)
   bool fixed = false;
   std::vector<int> keys;      // key indices per slot, -1 for an empty slot
   std::vector<int> defaults;  // as the data gave them

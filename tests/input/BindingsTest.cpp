@@ -20,6 +20,7 @@ const char* const kBindings = R"(, "inputAxes": [{"name": "Look X", "type": "gam
     {"action": "MoveBack", "label": "Move back", "axis": "Vertical", "direction": -1, "keys": ["S"]},
     {"action": "Jump", "label": "Jump", "keys": ["Space", "JoystickButton0"], "context": "foot", "virtual": true},
     {"action": "Fire1", "label": "Grapple", "keys": ["Mouse1", "E"], "context": "foot", "virtual": true},
+    {"action": "Fire3", "label": "Melee / fire", "keys": ["Mouse0"], "context": "foot", "presses": ["Fire3", "Fire"]},
     {"action": "Crouch", "label": "Crouch", "keys": ["C"], "context": "foot", "fixed": true},
     {"action": "HeliUp", "label": "Helicopter up", "axis": "UpDown", "direction": 1, "keys": ["Space"], "context": "vehicle"},
     {"action": "Pause", "label": "Pause", "keys": ["Escape"]}
@@ -54,6 +55,8 @@ TEST(InputBindingsRead, BadListsNameThePlace) {
        "/bindings/1: \"Space\" is bound to both \"Jump\" and \"Fly\""},
       {R"([{"action": "Jump", "keys": "Space"}])", "/bindings/0/keys: expected a list of key names"},
       {R"([{"action": "Jump", "keys": [], "colour": 1}])", "/bindings/0/colour: unknown key \"colour\""},
+      {R"([{"action": "Up", "axis": "V", "direction": 1, "keys": [], "virtual": true}])",
+       "/bindings/0/virtual: an axis direction presses no virtual button"},
   };
   for (const Case& c : cases) {
     try {
@@ -159,6 +162,14 @@ TEST(KeyboardMode, KeysPressVirtualButtonsAndTheMouseLooks) {
   EXPECT_TRUE(reader->Take()[1].up);
 
   const VirtualInput& v = VirtualInput::Layer(1);
+  // One key for melee and the guns' fire: both virtual buttons.
+  w.input().QueueMouseButton(0, true);
+  w.world.Step();
+  EXPECT_TRUE(v.GetButton("Fire3") && v.GetButton("Fire"));
+  w.input().QueueMouseButton(0, false);
+  w.world.Step();
+  EXPECT_FALSE(v.GetButton("Fire3") || v.GetButton("Fire"));
+
   w.input().QueueMouseDelta(Vec2(20, -10));
   w.world.Step();
   EXPECT_FLOAT_EQ(v.GetAxis("Mouse X"), 2.0f);
