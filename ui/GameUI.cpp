@@ -201,7 +201,11 @@ void GameUI::ShowBigMap(bool active) {
     // to give back, and hiding them all would leave the player without controls.
   }
   bigMapOpen = active;
-  if (Camera* big = mapUI.bigMapView.get()) big->transform().setPosition(curPosBigMap);
+  if (Camera* big = mapUI.bigMapView.get()) {
+    big->transform().setPosition(curPosBigMap);
+    big->set_enabled(active);  // each map camera draws the city again: only the one on show
+  }
+  if (Camera* mini = mapUI.miniMapView.get()) mini->set_enabled(!active);
   if (Transform* plane = mapUI.mapPlane.get())
     if (MapDrag* drag = plane->gameObject().GetComponent<MapDrag>()) drag->set_enabled(active);
   Show(panels.bigMap, active);
