@@ -13,6 +13,8 @@ CAPE_REGISTER(MapMarker) {
 }
 
 void MapMarker::Start() {
+  // A scene without maps shows no icons.
+  if (!GameUI::Instance()) return;
   // At the root of the scene: the icon must not take the object's pitch and roll.
   instIcon.reset(Instantiate(icon, transform().position(), Quat(1, 0, 0, 0)));
   Place();
@@ -38,7 +40,7 @@ void MapMarker::Place() {
   const GameUI* ui = GameUI::Instance();
   const Transform* plane = ui ? ui->mapUI.mapPlane.get() : nullptr;
   const Vec3 at = transform().position();
-  const float y = plane ? plane->position().y + height : at.y + height;
+  const float y = (plane ? plane->position().y : at.y) + height;
   i->transform().SetPositionAndRotation(Vec3(at.x, y, at.z), Euler(Vec3(90, transform().eulerAngles().y, 0)));
 }
 

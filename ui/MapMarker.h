@@ -2,7 +2,7 @@
 // Shows its object on the maps: a copy of an icon template kept above the map's ground plane at
 // the object's place, turned with the object's heading. Vehicles, police cars and officers and
 // objective places carry one, each with its own icon. The icon follows the object's activity:
-// hidden while the marker is off, gone with it.
+// hidden while the marker is off, gone with it. A scene without a GameUI has no maps and no icons.
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
 

@@ -174,6 +174,14 @@ TemplateRef IconTemplate() {
   return ref;
 }
 
+TEST(MapMarker, ASceneWithoutMapsGetsNoIcon) {
+  test::SceneTestContext world;
+  GameObject* car = world.Spawn("Car");
+  car->AddComponent<MapMarker>()->icon = IconTemplate();
+  world.Step(2);
+  EXPECT_EQ(world.engine.FindObject("/TestIcon"), nullptr);
+}
+
 TEST(MapMarker, IconKeepsAboveTheMapPlaneAtTheObjectWithItsHeadingOnly) {
   test::SceneTestContext world;
   GameUI* ui = world.SpawnWith<GameUI>("UI");
