@@ -80,6 +80,7 @@ void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
+  std::uint64_t version = 0;
   std::weak_ptr<const MeshData> source;
 };
 
@@ -98,7 +99,7 @@ struct RenderTarget {
 
 struct GlRenderer::Impl {
   std::string description;
-  Program lit, depth, sky, color, sprite, ui;
+  Program lit, depth, sky, color, sprite, ui, litSkinned, depthSkinned;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   GLuint lineVao = 0, lineVbo = 0;
@@ -106,6 +107,9 @@ struct GlRenderer::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
   GLuint whiteTexture = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
+  GLuint skinTexture = 0;
+  std::vector<Vec4> skinStaging;
+  static constexpr int kSkinTextureWidth = 1024;
   int shadowResolution = 0;
   RenderTarget offscreen;
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
@@ -120,7 +124,7 @@ struct GlRenderer::Impl {
     for (auto& [h, t] : textures) glDeleteTextures(1, &t.id);
     for (auto& [h, t] : targets) FreeTarget(t);
     FreeTarget(offscreen);
-    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui})
+    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui, &litSkinned, &depthSkinned})
       if (p->id) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao, lineVao, spriteVao, uiVao};
     glDeleteVertexArrays(4, vaos);
@@ -128,6 +132,7 @@ struct GlRenderer::Impl {
     glDeleteBuffers(5, buffers);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
+    glDeleteTextures(1, &skinTexture);
     glDeleteFramebuffers(1, &shadowFbo);
   }
 
@@ -157,7 +162,8 @@ struct GlRenderer::Impl {
     const auto dialect = desktop ? shaders::Dialect::Desktop330 : shaders::Dialect::Es300;
     if (!Link(lit, shaders::kLit, dialect, error) || !Link(depth, shaders::kDepth, dialect, error) ||
         !Link(sky, shaders::kSky, dialect, error) || !Link(color, shaders::kColor, dialect, error) ||
-        !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error))
+        !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error) ||
+        !Link(litSkinned, shaders::kLitSkinned, dialect, error) || !Link(depthSkinned, shaders::kDepthSkinned, dialect, error))
       return false;
 
     glGenVertexArrays(1, &emptyVao);
@@ -271,42 +277,85 @@ struct GlRenderer::Impl {
     return ok;
   }
 
+  // Vertex data: position, normal, uv, and for skinned meshes bone indices and weights.
+  static void Upload(GpuMesh& g, const MeshData& mesh) {
+    const bool skin = mesh.skinned();
+    const std::size_t stride = skin ? 16 : 8;
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh.vertexCount() * stride);
+    for (std::size_t i = 0; i < mesh.vertexCount(); ++i) {
+      const Vec3 p = mesh.positions[i], n = mesh.normals[i];
+      const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0);
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+      if (skin) {
+        const Vec4 b = mesh.boneIndices[i], w = mesh.boneWeights[i];
+        interleaved.insert(interleaved.end(), {b.x, b.y, b.z, b.w, w.x, w.y, w.z, w.w});
+      }
+    }
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    g.version = mesh.version;
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                 mesh.version ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), mesh.version ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  }
+
   GpuMesh* EnsureMesh(const std::shared_ptr<const MeshData>& mesh) {
     if (!mesh || mesh->indices.empty()) return nullptr;
     auto it = meshes.find(mesh->id);
-    if (it != meshes.end()) return &it->second;
+    if (it != meshes.end()) {
+      if (it->second.version != mesh->version) Upload(it->second, *mesh);
+      return &it->second;
+    }
     GpuMesh g;
     g.source = mesh;
-    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
-    std::vector<float> interleaved;
-    interleaved.reserve(mesh->vertexCount() * 8);
-    for (std::size_t i = 0; i < mesh->vertexCount(); ++i) {
-      const Vec3 p = mesh->positions[i], n = mesh->normals[i];
-      const Vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vec2(0);
-      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    Upload(g, *mesh);
+    const bool skin = mesh->skinned();
+    const GLsizei stride = static_cast<GLsizei>((skin ? 16 : 8) * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (skin) {
+      glEnableVertexAttribArray(10);
+      glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+      glEnableVertexAttribArray(11);
+      glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
+    }
     for (GLuint a = 3; a <= 9; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
     return &meshes.emplace(mesh->id, g).first->second;
+  }
+
+  // The figures' palettes and bones as a float texture (kSkinTextureWidth texels a row).
+  void UploadSkin(const std::vector<Vec4>& texels) {
+    if (!skinTexture) {
+      glGenTextures(1, &skinTexture);
+      glBindTexture(GL_TEXTURE_2D, skinTexture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    const int rows = static_cast<int>((texels.size() + kSkinTextureWidth - 1) / kSkinTextureWidth);
+    skinStaging.assign(static_cast<std::size_t>(rows) * kSkinTextureWidth, Vec4(0));
+    std::copy(texels.begin(), texels.end(), skinStaging.begin());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, skinTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kSkinTextureWidth, std::max(1, rows), 0, GL_RGBA, GL_FLOAT, skinStaging.data());
+    glActiveTexture(GL_TEXTURE0);
   }
 
   // Drops the GPU copies of meshes nobody holds any more.
@@ -407,10 +456,17 @@ struct GlRenderer::Impl {
     glUseProgram(depth.id);
     SetMat4(depth.U("uViewProj"), s.viewProjection);
     DrawBatches(s.casters);
+    if (!s.skinnedCasters.empty()) {
+      UploadSkin(s.skinTexels);
+      glUseProgram(depthSkinned.id);
+      SetMat4(depthSkinned.U("uViewProj"), s.viewProjection);
+      glUniform1i(depthSkinned.U("uSkin"), 2);
+      DrawBatches(s.skinnedCasters);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
-  void SetLitUniforms(const FramePlan& plan, const ViewPlan& v) {
+  void SetLitUniforms(Program& lit, const FramePlan& plan, const ViewPlan& v) {
     glUseProgram(lit.id);
     SetMat4(lit.U("uViewProj"), v.projection * v.view);
     SetVec3(lit.U("uEye"), v.eye);
@@ -509,8 +565,14 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    SetLitUniforms(plan, v);
+    SetLitUniforms(lit, plan, v);
     DrawBatches(v.opaque);
+    if (!v.skinned.empty()) {
+      UploadSkin(v.skinTexels);
+      SetLitUniforms(litSkinned, plan, v);
+      glUniform1i(litSkinned.U("uSkin"), 2);
+      DrawBatches(v.skinned);
+    }
     // The sky only where no mesh is: drawn at the far plane, tested against the depth.
     if (v.clear == CameraClearFlags::Skybox) DrawSky(plan, v);
 

@@ -26,6 +26,12 @@ struct MeshBatch {
   std::vector<MeshInstance> instances;
 };
 
+// Skinned figures: each instance's color.x is the first texel of its block in the view's
+// skin texels, a block of kFigureTexels: the palette (two texels a slot: albedo + smoothness,
+// emission + metalness), then three rows of the 3x4 skin matrix per bone.
+inline constexpr int kFigurePaletteTexels = 16;
+inline constexpr int kFigureTexels = kFigurePaletteTexels + 3 * 28;
+
 struct ColorVertex {
   Vec3 position;
   Vec4 color;
@@ -57,6 +63,8 @@ struct ViewPlan {
   Color clearColor;
   std::vector<MeshBatch> opaque;
   std::vector<MeshBatch> transparent;  // far to near by batch
+  std::vector<MeshBatch> skinned;      // figures, one batch per body cut
+  std::vector<Vec4> skinTexels;        // their palettes and bones
   std::vector<ColorVertex> lines;      // triangle list
   std::vector<SpriteVertex> alphaSprites, additiveSprites;  // triangle lists
   std::vector<PointLightData> pointLights;  // nearest first, at most kMaxPointLights
@@ -69,6 +77,8 @@ struct ShadowPlan {
   int resolution = 2048;
   glm::mat4 viewProjection{1};  // world to the light's clip space
   std::vector<MeshBatch> casters;
+  std::vector<MeshBatch> skinnedCasters;
+  std::vector<Vec4> skinTexels;
 };
 
 struct FramePlan {

@@ -67,6 +67,32 @@ MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool r
 constexpr float kFigureRadius = 1.6f;
 Vec3 FigureCentre(const HumanoidFigure& f) { return f.transform().TransformPoint(Vec3(0, 0.9f, 0)); }
 
+static_assert(kFigureTexels == 2 * kFigureSlots + 3 * kHumanBoneCount, "the skin block holds the palette and every bone");
+
+// Adds a figure's pose to `texels` and its instance to the batch of its body cut.
+void AppendFigure(HumanoidFigure& fig, std::vector<MeshBatch>& batches, std::vector<Vec4>& texels,
+                  std::unordered_map<const MeshData*, std::size_t>& at) {
+  FigurePose pose;
+  fig.Pose(pose);
+  const std::size_t base = texels.size();
+  texels.resize(base + kFigureTexels);
+  Vec4* t = texels.data() + base;
+  for (int i = 0; i < kFigureSlots; ++i) {
+    t[2 * i] = pose.palette[i].albedo;
+    t[2 * i + 1] = pose.palette[i].emission;
+  }
+  for (int b = 0; b < kHumanBoneCount; ++b) {
+    const glm::mat4& m = pose.skin[b];
+    for (int r = 0; r < 3; ++r) t[kFigurePaletteTexels + 3 * b + r] = Vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+  }
+  auto [it, isNew] = at.emplace(pose.mesh.get(), batches.size());
+  if (isNew) batches.push_back(MeshBatch{pose.mesh, {}});
+  MeshInstance inst;
+  inst.color = Vec4(static_cast<float>(base), 0, 0, 1);
+  inst.params = Vec4(0, 0, 0, 1);
+  batches[it->second].instances.push_back(inst);
+}
+
 // Appends two triangles a-b-c, a-c-d.
 template <class V> void PushQuad(std::vector<V>& out, const V& a, const V& b, const V& c, const V& d) {
   out.insert(out.end(), {a, b, c, a, c, d});
@@ -275,12 +301,13 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     if (!frustum.Sees(centre, mesh->boundingRadius() * scale)) continue;
     add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows), centre);
   }
-  std::vector<FigureShape> shapes;
-  for (HumanoidFigure* fig : figures.Live()) {
-    if (!mask.Contains(fig->gameObject().layer) || !frustum.Sees(FigureCentre(*fig), kFigureRadius)) continue;
-    shapes.clear();
-    fig->AppendShapes(shapes);
-    for (const FigureShape& sh : shapes) add(sh.mesh, InstanceOf(sh.material, sh.model, true), Vec3(sh.model[3]));
+  {
+    std::unordered_map<const MeshData*, std::size_t> skinnedAt;
+    for (HumanoidFigure* fig : figures.Live()) {
+      if (!mask.Contains(fig->gameObject().layer) || !frustum.Sees(FigureCentre(*fig), kFigureRadius)) continue;
+      AppendFigure(*fig, v.skinned, v.skinTexels, skinnedAt);
+      if (auto cape = fig->capeMesh()) add(cape, InstanceOf(fig->capeMaterial(), glm::mat4(1), true), cape->boundsCenter());
+    }
   }
   // Opaque copies near to far, so that hidden surfaces fail the depth test before shading.
   for (MeshBatch& b : v.opaque)
@@ -433,12 +460,11 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
       if (!box.Sees(centre, mesh->boundingRadius() * scale)) continue;
       cast(mesh, model);
     }
-    std::vector<FigureShape> shapes;
+    std::unordered_map<const MeshData*, std::size_t> skinnedAt;
     for (HumanoidFigure* fig : figures.Live()) {
       if (!fig->castShadows || !box.Sees(FigureCentre(*fig), kFigureRadius)) continue;
-      shapes.clear();
-      fig->AppendShapes(shapes);
-      for (const FigureShape& sh : shapes) cast(sh.mesh, sh.model);
+      AppendFigure(*fig, s.skinnedCasters, s.skinTexels, skinnedAt);
+      if (auto cape = fig->capeMesh()) cast(cape, glm::mat4(1));
     }
   }
   return plan;

@@ -4,7 +4,7 @@ namespace cape::shaders {
 
 std::string Shader(const char* body, Dialect dialect) {
   if (dialect == Dialect::Es300)
-    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n") + body;
+    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\nprecision highp sampler2D;\n") + body;
   return std::string("#version 330 core\n") + body;
 }
 
@@ -48,6 +48,71 @@ void main() {
   vEmission = aEmission.rgb;
   vParams = aParams;
   gl_Position = uViewProj * world;
+}
+)";
+
+// Figures: the vertex blended over its bones' skin matrices, its colours from the palette. The
+// matrices and palettes live in a float texture (RenderPlan.h: kFigureTexels per figure); the
+// instance's colour.x says where its block starts.
+const char* kSkinnedVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 7) in vec4 aColor;
+layout(location = 9) in vec4 aParams;
+layout(location = 10) in vec4 aBones;
+layout(location = 11) in vec4 aWeights;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+uniform sampler2D uSkin;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+out vec3 vShadow;
+flat out vec4 vParams;
+vec4 texel(int i) { return texelFetch(uSkin, ivec2(i % 1024, i / 1024), 0); }
+void main() {
+  int base = int(aColor.x + 0.5);
+  int b0 = base + 16 + 3 * int(aBones.x + 0.5);
+  int b1 = base + 16 + 3 * int(aBones.y + 0.5);
+  vec4 r0 = texel(b0) * aWeights.x + texel(b1) * aWeights.y;
+  vec4 r1 = texel(b0 + 1) * aWeights.x + texel(b1 + 1) * aWeights.y;
+  vec4 r2 = texel(b0 + 2) * aWeights.x + texel(b1 + 2) * aWeights.y;
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+  vNormal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+  vWorld = world;
+  vec4 s = uShadowMatrix * vec4(world + normalize(vNormal) * uShadowNormalOffset, 1.0);
+  vShadow = s.xyz / s.w * 0.5 + 0.5;
+  int slot = int(aUv.x + 0.5);
+  vec4 albedo = texel(base + 2 * slot);
+  vec4 extra = texel(base + 2 * slot + 1);
+  vColor = vec4(albedo.rgb, 1.0);
+  vEmission = extra.rgb;
+  vParams = vec4(albedo.a, 0.0, aParams.z, aParams.w);
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* kSkinnedDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 7) in vec4 aColor;
+layout(location = 10) in vec4 aBones;
+layout(location = 11) in vec4 aWeights;
+uniform mat4 uViewProj;
+uniform sampler2D uSkin;
+vec4 texel(int i) { return texelFetch(uSkin, ivec2(i % 1024, i / 1024), 0); }
+void main() {
+  int base = int(aColor.x + 0.5);
+  int b0 = base + 16 + 3 * int(aBones.x + 0.5);
+  int b1 = base + 16 + 3 * int(aBones.y + 0.5);
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(texel(b0) * aWeights.x + texel(b1) * aWeights.y, p),
+                    dot(texel(b0 + 1) * aWeights.x + texel(b1 + 1) * aWeights.y, p),
+                    dot(texel(b0 + 2) * aWeights.x + texel(b1 + 2) * aWeights.y, p));
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -272,5 +337,7 @@ const Program kSky{"sky", kSkyVertex, kSkyFragment};
 const Program kColor{"color", kColorVertex, kColorFragment};
 const Program kSprite{"sprite", kSpriteVertex, kSpriteFragment};
 const Program kUi{"ui", kUiVertex, kUiFragment};
+const Program kLitSkinned{"lit skinned", kSkinnedVertex, kLitFragment};
+const Program kDepthSkinned{"depth skinned", kSkinnedDepthVertex, kDepthFragment};
 
 }  // namespace cape::shaders
