@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -76,6 +78,13 @@ bool Link(Program& p, const shaders::Program& src, shaders::Dialect dialect, std
 
 void SetMat4(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]); }
 void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+// Colours in the plan are display colours; the shaders light in linear light.
+Vec3 Linear(Vec3 c) { return glm::pow(glm::max(c, Vec3(0)), Vec3(2.2f)); }
+// A light's colour times intensity: the colour to linear, the intensity kept as a factor.
+Vec3 LinearLight(Vec3 c) {
+  const float k = std::max({c.x, c.y, c.z});
+  return k > 1 ? Linear(c / k) * k : Linear(c);
+}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
@@ -99,7 +108,8 @@ struct RenderTarget {
 
 struct GlRenderer::Impl {
   std::string description;
-  Program lit, depth, sky, color, sprite, ui, litSkinned, depthSkinned;
+  Program lit, depth, sky, color, sprite, ui, litSkinned, depthSkinned, post;
+  RenderTarget scene;  // the cameras' picture before it is scaled to the frame
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   GLuint lineVao = 0, lineVbo = 0;
@@ -124,7 +134,8 @@ struct GlRenderer::Impl {
     for (auto& [h, t] : textures) glDeleteTextures(1, &t.id);
     for (auto& [h, t] : targets) FreeTarget(t);
     FreeTarget(offscreen);
-    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui, &litSkinned, &depthSkinned})
+    FreeTarget(scene);
+    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui, &litSkinned, &depthSkinned, &post})
       if (p->id) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao, lineVao, spriteVao, uiVao};
     glDeleteVertexArrays(4, vaos);
@@ -163,7 +174,8 @@ struct GlRenderer::Impl {
     if (!Link(lit, shaders::kLit, dialect, error) || !Link(depth, shaders::kDepth, dialect, error) ||
         !Link(sky, shaders::kSky, dialect, error) || !Link(color, shaders::kColor, dialect, error) ||
         !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error) ||
-        !Link(litSkinned, shaders::kLitSkinned, dialect, error) || !Link(depthSkinned, shaders::kDepthSkinned, dialect, error))
+        !Link(litSkinned, shaders::kLitSkinned, dialect, error) || !Link(depthSkinned, shaders::kDepthSkinned, dialect, error) ||
+        !Link(post, shaders::kPost, dialect, error))
       return false;
 
     glGenVertexArrays(1, &emptyVao);
@@ -471,12 +483,13 @@ struct GlRenderer::Impl {
     SetMat4(lit.U("uViewProj"), v.projection * v.view);
     SetVec3(lit.U("uEye"), v.eye);
     SetVec3(lit.U("uSunDir"), plan.sunDirection);
-    SetVec3(lit.U("uSunColor"), plan.sunColor);
-    SetVec3(lit.U("uAmbientSky"), plan.ambientSky);
-    SetVec3(lit.U("uAmbientGround"), plan.ambientGround);
+    SetVec3(lit.U("uSunColor"), LinearLight(plan.sunColor));
+    SetVec3(lit.U("uAmbientSky"), LinearLight(plan.ambientSky));
+    SetVec3(lit.U("uAmbientGround"), LinearLight(plan.ambientGround));
     const float span = std::max(1e-3f, plan.fogEnd - plan.fogStart);
-    glUniform4f(lit.U("uFog"), plan.fogStart, 1.0f / span, plan.fog ? 1.0f : 0.0f, 0);
-    SetVec3(lit.U("uFogColor"), plan.fogColor);
+    glUniform4f(lit.U("uFog"), plan.fogStart, 1.0f / span, plan.fog ? 1.0f : 0.0f, plan.lightsOn);
+    SetVec3(lit.U("uFogColor"), Linear(plan.fogColor));
+    glUniform1f(lit.U("uExposure"), plan.exposure);
     const ShadowPlan& s = plan.shadow;
     SetMat4(lit.U("uShadowMatrix"), s.viewProjection);
     glActiveTexture(GL_TEXTURE1);
@@ -488,13 +501,14 @@ struct GlRenderer::Impl {
     // One texel of the map in metres, from the width of the light's box.
     const float boxWidth = 2.0f / std::max(1e-6f, Magnitude(Vec3(s.viewProjection[0][0], s.viewProjection[1][0], s.viewProjection[2][0])));
     glUniform1f(lit.U("uShadowNormalOffset"), boxWidth * texel * 1.5f);
-    const int count = static_cast<int>(std::min<std::size_t>(v.pointLights.size(), kMaxPointLights));
+    const int count = static_cast<int>(std::min<std::size_t>(v.pointLights.size(), static_cast<std::size_t>(std::clamp(plan.maxPointLights, 0, kMaxPointLights))));
     glUniform1i(lit.U("uPointCount"), count);
     float pos[4 * kMaxPointLights] = {}, col[4 * kMaxPointLights] = {};
     for (int i = 0; i < count; ++i) {
       const PointLightData& p = v.pointLights[static_cast<std::size_t>(i)];
       pos[4 * i] = p.position.x, pos[4 * i + 1] = p.position.y, pos[4 * i + 2] = p.position.z, pos[4 * i + 3] = std::max(1e-3f, p.range);
-      col[4 * i] = p.color.x, col[4 * i + 1] = p.color.y, col[4 * i + 2] = p.color.z;
+      const Vec3 c = LinearLight(p.color);
+      col[4 * i] = c.x, col[4 * i + 1] = c.y, col[4 * i + 2] = c.z;
     }
     glUniform4fv(lit.U("uPointPos"), kMaxPointLights, pos);
     glUniform4fv(lit.U("uPointColor"), kMaxPointLights, col);
@@ -509,12 +523,13 @@ struct GlRenderer::Impl {
     glUseProgram(sky.id);
     SetMat4(sky.U("uInvViewProj"), glm::inverse(v.projection * v.view));
     SetVec3(sky.U("uEye"), v.eye);
-    SetVec3(sky.U("uSky"), plan.skyColor);
-    SetVec3(sky.U("uHorizon"), plan.horizonColor);
+    SetVec3(sky.U("uSky"), Linear(plan.skyColor));
+    SetVec3(sky.U("uHorizon"), Linear(plan.horizonColor));
     SetVec3(sky.U("uSunDir"), plan.sunDirection);
-    SetVec3(sky.U("uSunColor"), plan.sunColor);
-    glUniform4f(sky.U("uFog"), 0, 0, plan.fog ? 1.0f : 0.0f, 0);
-    SetVec3(sky.U("uFogColor"), plan.fogColor);
+    SetVec3(sky.U("uSunColor"), LinearLight(plan.sunColor));
+    glUniform4f(sky.U("uFog"), 0, 0, plan.fog ? 1.0f : 0.0f, Clamp01(plan.cloudCover));
+    SetVec3(sky.U("uFogColor"), Linear(plan.fogColor));
+    glUniform1f(sky.U("uExposure"), plan.exposure);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -533,17 +548,22 @@ struct GlRenderer::Impl {
     stats.triangles += static_cast<std::int64_t>(verts.size() / 3);
   }
 
-  void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo) {
+  // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).
+  void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo, float scale) {
     GLuint fbo = mainFbo;
     if (v.target) {
       const TextureInfo* info = TextureStore::Find(v.target);
       RenderTarget* t = info ? Target(v.target, *info) : nullptr;
       if (!t) return;
       fbo = t->fbo;
+      scale = 1;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(v.viewportX, v.viewportY, v.viewportWidth, v.viewportHeight);
-    glScissor(v.viewportX, v.viewportY, v.viewportWidth, v.viewportHeight);
+    auto px = [scale](int x) { return static_cast<int>(std::lround(static_cast<float>(x) * scale)); };
+    const int vx = px(v.viewportX), vy = px(v.viewportY);
+    const int vw = std::max(1, px(v.viewportX + v.viewportWidth) - vx), vh = std::max(1, px(v.viewportY + v.viewportHeight) - vy);
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -657,8 +677,41 @@ struct GlRenderer::Impl {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (plan.shadow.enabled && !plan.shadow.casters.empty()) ShadowPass(plan.shadow);
-    for (const ViewPlan& v : plan.views) DrawView(plan, v, fbo);
+    if (plan.shadow.enabled && (!plan.shadow.casters.empty() || !plan.shadow.skinnedCasters.empty())) ShadowPass(plan.shadow);
+    // The cameras draw into a picture of renderScale times the frame's size, which is then
+    // scaled up (with FXAA when asked for); the UI goes on top at the full size.
+    const float scale = std::clamp(plan.renderScale, 0.25f, 1.0f);
+    const bool scaled = plan.fxaa || scale < 0.999f;
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(plan.width) * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(plan.height) * scale)));
+    if (scaled && (scene.width != sw || scene.height != sh || !scene.fbo)) {
+      if (!MakeTarget(scene, sw, sh, true)) FreeTarget(scene);
+    }
+    const bool usePost = scaled && scene.fbo;
+    if (usePost) {
+      glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+      glViewport(0, 0, sw, sh);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const ViewPlan& v : plan.views) DrawView(plan, v, usePost ? scene.fbo : fbo, usePost ? static_cast<float>(sw) / static_cast<float>(plan.width) : 1.0f);
+    if (usePost) {
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glViewport(0, 0, plan.width, plan.height);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(post.id);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, scene.color);
+      glUniform1i(post.U("uScene"), 0);
+      glUniform2f(post.U("uTexel"), 1.0f / static_cast<float>(sw), 1.0f / static_cast<float>(sh));
+      glUniform1f(post.U("uFxaa"), plan.fxaa ? 1.0f : 0.0f);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindVertexArray(0);
+      stats.drawCalls++;
+      stats.triangles += 1;
+    }
     if (overlay) DrawOverlay(*overlay, fbo, plan.width, plan.height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     stats.views = static_cast<int>(plan.views.size());

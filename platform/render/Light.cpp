@@ -11,6 +11,7 @@ CAPE_REGISTER(Light) {
   b.field("range", &Light::range);
   b.field("shadows", &Light::shadows);
   b.field("shadowStrength", &Light::shadowStrength);
+  b.field("nightOnly", &Light::nightOnly);
 }
 
 void Light::OnEnable() {

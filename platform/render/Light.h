@@ -1,7 +1,7 @@
 #pragma once
 // Lights. The first enabled directional light is the sun: it lights everything, and with
 // shadows on it casts them from a shadow map around the main camera. Point lights (up to
-// four nearest the camera's view) add their light within `range`.
+// eight nearest the camera's view) add their light within `range`.
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -18,6 +18,8 @@ public:
   float range = 10;  // metres (point)
   LightShadows shadows = LightShadows::Soft;
   float shadowStrength = 0.8f;  // 0 no darkening .. 1 full
+  // A point light that shines only while the city's lights are on (dusk, night): street lamps.
+  bool nightOnly = false;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -49,7 +49,7 @@ struct PointLightData {
   Vec3 color;  // colour times intensity
 };
 
-inline constexpr int kMaxPointLights = 4;
+inline constexpr int kMaxPointLights = 8;
 
 // What one camera draws.
 struct ViewPlan {
@@ -90,6 +90,12 @@ struct FramePlan {
   Vec3 fogColor{0, 0, 0};
   float fogStart = 0, fogEnd = 1;
   Vec3 skyColor{0, 0, 0}, horizonColor{0, 0, 0};
+  float cloudCover = 0;   // 0 clear .. 1 overcast
+  float lightsOn = 0;     // 0 day .. 1 night: lit windows, signs and lamps
+  float exposure = 1;     // scale on the light before tone mapping
+  float renderScale = 1;  // share of the frame's pixels the cameras draw (then scaled up)
+  bool fxaa = true;       // edge smoothing when scaling up
+  int maxPointLights = kMaxPointLights;
   ShadowPlan shadow;
   std::vector<ViewPlan> views;  // in drawing order: render textures first, then by depth
 };

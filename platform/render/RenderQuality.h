@@ -12,14 +12,22 @@ struct RenderQuality {
   int shadowResolution = 1024; // the shadow map's side in pixels (256..4096)
   float renderScale = 1;       // fraction of the window's pixels drawn, then scaled up (0.5..1)
   float drawDistance = 400;    // metres; nothing farther is drawn (50..1000)
+  bool fxaa = true;            // edge smoothing of the finished picture
+  int pointLights = 4;         // point lights (lamps, fires) that light a view (0..8)
 
   static RenderQuality Preset(int level) {
     RenderQuality q;
     q.level = std::clamp(level, int(Low), int(High));
     switch (q.level) {
-      case Low: q.shadows = false; q.shadowResolution = 512; q.renderScale = 0.75f; q.drawDistance = 200; break;
-      case Medium: q.shadows = true; q.shadowResolution = 1024; q.renderScale = 1; q.drawDistance = 400; break;
-      default: q.shadows = true; q.shadowResolution = 2048; q.renderScale = 1; q.drawDistance = 700; break;
+      case Low:
+        q.shadows = false; q.shadowResolution = 512; q.renderScale = 0.75f; q.drawDistance = 200; q.fxaa = false; q.pointLights = 2;
+        break;
+      case Medium:
+        q.shadows = true; q.shadowResolution = 1024; q.renderScale = 1; q.drawDistance = 400; q.fxaa = true; q.pointLights = 4;
+        break;
+      default:
+        q.shadows = true; q.shadowResolution = 2048; q.renderScale = 1; q.drawDistance = 700; q.fxaa = true; q.pointLights = 8;
+        break;
     }
     return q;
   }

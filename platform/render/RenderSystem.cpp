@@ -51,13 +51,13 @@ struct Frustum {
   }
 };
 
-MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool receiveShadows) {
+MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool receiveShadows, float lightsOn) {
   static const Material kDefault;
   const Material& m = material ? *material : kDefault;
   MeshInstance i;
   i.model = model;
   i.color = Rgba(m.color);
-  i.emission = Vec4(Rgb(m.emission), 0);
+  i.emission = Vec4(Rgb(m.emission) + Rgb(m.nightEmission) * lightsOn, Clamp01(m.metalness));
   i.params = Vec4(Clamp01(m.smoothness), static_cast<float>(m.pattern), m.burnt ? 1.0f : 0.0f, receiveShadows ? 1.0f : 0.0f);
   return i;
 }
@@ -270,7 +270,15 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   v.eye = camera.transform().position();
   v.clear = camera.clearFlags;
   v.clearColor = camera.clearColor;
-  const Frustum frustum(v.projection * v.view);
+  const RenderSettings& rs = RenderSettings::Active();
+  const float lightsOn = rs.LightingFor(Down, Vec3(1)).lightsOn;
+  // Nothing beyond the quality's draw distance (a nearer far plane for culling).
+  Frustum frustum(v.projection * v.view);
+  {
+    const Vec3 f = camera.transform().forward();
+    const float reach = std::max(1.0f, quality.drawDistance);
+    if (!camera.orthographic && reach < camera.farClipPlane) frustum.planes[5] = Vec4(-f, Dot(f, v.eye) + reach);
+  }
   const LayerMask mask = camera.cullingMask;
   const Vec3 forward = camera.transform().forward();
 
@@ -299,14 +307,14 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     const Vec3 centre = Vec3(model * Vec4(mesh->boundsCenter(), 1));
     const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
     if (!frustum.Sees(centre, mesh->boundingRadius() * scale)) continue;
-    add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows), centre);
+    add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows, lightsOn), centre);
   }
   {
     std::unordered_map<const MeshData*, std::size_t> skinnedAt;
     for (HumanoidFigure* fig : figures.Live()) {
       if (!mask.Contains(fig->gameObject().layer) || !frustum.Sees(FigureCentre(*fig), kFigureRadius)) continue;
       AppendFigure(*fig, v.skinned, v.skinTexels, skinnedAt);
-      if (auto cape = fig->capeMesh()) add(cape, InstanceOf(fig->capeMaterial(), glm::mat4(1), true), cape->boundsCenter());
+      if (auto cape = fig->capeMesh()) add(cape, InstanceOf(fig->capeMaterial(), glm::mat4(1), true, 0), cape->boundsCenter());
     }
   }
   // Opaque copies near to far, so that hidden surfaces fail the depth test before shading.
@@ -341,9 +349,11 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   std::vector<std::pair<float, PointLightData>> points;
   for (Light* l : lights.Live()) {
     if (l->lightType == LightType::Directional || !mask.Contains(l->gameObject().layer)) continue;
+    if (l->nightOnly && lightsOn <= 0) continue;
     const Vec3 p = l->transform().position();
     if (!frustum.Sees(p, l->range)) continue;
-    points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * l->intensity}});
+    const float k = l->nightOnly ? lightsOn : 1.0f;
+    points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * (l->intensity * k)}});
   }
   std::stable_sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < points.size() && i < static_cast<std::size_t>(kMaxPointLights); ++i) v.pointLights.push_back(points[i].second);
@@ -389,18 +399,28 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
   plan.width = std::max(1, width);
   plan.height = std::max(1, height);
   const RenderSettings& rs = RenderSettings::Active();
-  plan.ambientSky = Rgb(rs.ambientSkyColor) * rs.ambientIntensity;
-  plan.ambientGround = Rgb(rs.ambientGroundColor) * rs.ambientIntensity;
-  plan.fog = rs.fog;
-  plan.fogColor = Rgb(rs.fogColor);
-  plan.fogStart = rs.fogStartDistance;
-  plan.fogEnd = rs.fogEndDistance;
-  plan.skyColor = Rgb(rs.skyColor);
-  plan.horizonColor = Rgb(rs.horizonColor);
   const Light* sunLight = sun();
+  const RenderSettings::Lighting light = rs.LightingFor(sunLight ? Normalized(sunLight->direction()) : Vec3(0, -1, 0),
+                                                        sunLight ? Rgb(sunLight->color) * sunLight->intensity : Vec3(0));
+  plan.ambientSky = light.ambientSky;
+  plan.ambientGround = light.ambientGround;
+  plan.fog = rs.fog;
+  plan.fogColor = light.fogColor;
+  // The fog closes in before the draw distance, so the city fades out rather than ends.
+  const float reach = std::max(10.0f, quality.drawDistance);
+  plan.fogEnd = std::min(rs.fogEndDistance, reach * 0.95f);
+  plan.fogStart = std::min(rs.fogStartDistance, plan.fogEnd * 0.5f);
+  plan.skyColor = light.skyColor;
+  plan.horizonColor = light.horizonColor;
+  plan.cloudCover = rs.cloudCover;
+  plan.exposure = rs.exposure;
+  plan.lightsOn = light.lightsOn;
+  plan.renderScale = Clamp(quality.renderScale, 0.25f, 1.0f);
+  plan.fxaa = quality.fxaa;
+  plan.maxPointLights = std::clamp(quality.pointLights, 0, kMaxPointLights);
   if (sunLight) {
-    plan.sunDirection = Normalized(sunLight->direction());
-    plan.sunColor = Rgb(sunLight->color) * sunLight->intensity;
+    plan.sunDirection = light.sunDirection;
+    plan.sunColor = light.sunColor;
   }
 
   // Cameras into textures first (the screen's cameras may show them), each group by depth.
@@ -430,12 +450,12 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
         fit = c;
         break;
       }
-  if (shadowsEnabled && sunLight && sunLight->shadows != LightShadows::None && fit) {
+  if (shadowsEnabled && quality.shadows && sunLight && sunLight->shadows != LightShadows::None && fit) {
     ShadowPlan& s = plan.shadow;
     s.enabled = true;
     s.soft = sunLight->shadows == LightShadows::Soft;
     s.strength = Clamp01(sunLight->shadowStrength);
-    s.resolution = std::clamp(rs.shadowResolution, 256, 4096);
+    s.resolution = std::clamp(std::min(rs.shadowResolution, quality.shadowResolution), 256, 4096);
     const float aspect = static_cast<float>(plan.width) * Clamp01(fit->rect.z) / std::max(1.0f, plan.height * Clamp01(fit->rect.w));
     s.viewProjection = ShadowMatrix(*fit, aspect > 0 ? aspect : 1.0f, rs.shadowDistance, plan.sunDirection, s.resolution);
     const Frustum box(s.viewProjection);
