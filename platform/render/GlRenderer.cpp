@@ -732,8 +732,7 @@ RenderStats GlRenderer::Draw(const FramePlan& plan, unsigned framebuffer, const 
   return impl_->Draw(plan, framebuffer, overlay);
 }
 
-bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
-                              RenderStats* stats, std::string* error) {
+bool GlRenderer::DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error) {
   Impl& g = *impl_;
   if (plan.width <= 0 || plan.height <= 0) {
     if (error) *error = "the picture has no pixels";
@@ -749,6 +748,14 @@ bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, 
   }
   RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
   if (stats) *stats = s;
+  glFinish();
+  return true;
+}
+
+bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
+                              RenderStats* stats, std::string* error) {
+  Impl& g = *impl_;
+  if (!DrawOffscreen(plan, overlay, stats, error)) return false;
   rgba.assign(static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height) * 4, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, g.offscreen.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

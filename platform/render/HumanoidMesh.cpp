@@ -15,7 +15,7 @@ namespace {
 using B = HumanBone;
 int I(B b) { return static_cast<int>(b); }
 
-constexpr int kSides = 10;  // vertices around each ring
+constexpr int kSides = 8;  // vertices around each ring
 
 // One ring of a loft: an ellipse across the loft's axis, skinned on bone a blended towards b.
 struct Ring {

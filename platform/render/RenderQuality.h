@@ -14,19 +14,23 @@ struct RenderQuality {
   float drawDistance = 400;    // metres; nothing farther is drawn (50..1000)
   bool fxaa = true;            // edge smoothing of the finished picture
   int pointLights = 4;         // point lights (lamps, fires) that light a view (0..8)
+  float shadowDistance = 50;   // metres from the camera that take sun shadows, at most
 
   static RenderQuality Preset(int level) {
     RenderQuality q;
     q.level = std::clamp(level, int(Low), int(High));
     switch (q.level) {
       case Low:
-        q.shadows = false; q.shadowResolution = 512; q.renderScale = 0.75f; q.drawDistance = 200; q.fxaa = false; q.pointLights = 2;
+        q.shadows = false; q.shadowResolution = 512; q.renderScale = 0.5f; q.drawDistance = 200; q.fxaa = false; q.pointLights = 2;
+        q.shadowDistance = 0;
         break;
       case Medium:
-        q.shadows = true; q.shadowResolution = 1024; q.renderScale = 1; q.drawDistance = 400; q.fxaa = true; q.pointLights = 4;
+        q.shadows = true; q.shadowResolution = 1024; q.renderScale = 0.75f; q.drawDistance = 300; q.fxaa = true; q.pointLights = 4;
+        q.shadowDistance = 45;
         break;
       default:
         q.shadows = true; q.shadowResolution = 2048; q.renderScale = 1; q.drawDistance = 700; q.fxaa = true; q.pointLights = 8;
+        q.shadowDistance = 90;
         break;
     }
     return q;

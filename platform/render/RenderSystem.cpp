@@ -65,6 +65,8 @@ MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool r
 // A figure's bounding sphere: around the middle of a standing 1.8 m figure, with room for
 // limbs and the cape swinging out.
 constexpr float kFigureRadius = 1.6f;
+// Metres: casters with a smaller bounding radius are left out of the shadow map.
+constexpr float kSmallestCaster = 0.3f;
 Vec3 FigureCentre(const HumanoidFigure& f) { return f.transform().TransformPoint(Vec3(0, 0.9f, 0)); }
 
 static_assert(kFigureTexels == 2 * kFigureSlots + 3 * kHumanBoneCount, "the skin block holds the palette and every bone");
@@ -219,6 +221,10 @@ void RenderSystem::SetDisplaySize(int width, int height) {
 void RenderSystem::DetachDisplay() { display_.reset(); }
 
 bool RenderSystem::DrawToPixels(int width, int height, std::vector<std::uint8_t>& rgba, std::string* error) {
+  return DrawOffscreen(width, height, &rgba, error);
+}
+
+bool RenderSystem::DrawOffscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error) {
   GlRenderer* gl = display_ ? display_.get() : OffscreenRenderer(error);
   if (!gl) return false;
   // Cameras and the UI lay out for the picture's size while it is drawn.
@@ -230,7 +236,7 @@ bool RenderSystem::DrawToPixels(int width, int height, std::vector<std::uint8_t>
   PaintOverlay(overlay);
   if (input) input->SetScreenSize(oldW, oldH);
   RenderStats s;
-  const bool ok = gl->DrawToPixels(plan, &overlay, rgba, &s, error);
+  const bool ok = rgba ? gl->DrawToPixels(plan, &overlay, *rgba, &s, error) : gl->DrawOffscreen(plan, &overlay, &s, error);
   if (ok) stats_ = s;
   return ok;
 }
@@ -285,7 +291,11 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   // Meshes, one batch per mesh in the order meshes are first met.
   std::unordered_map<const MeshData*, std::size_t> opaqueAt, blendAt;
   std::vector<float> blendDistance;
-  auto add = [&](const std::shared_ptr<const MeshData>& mesh, const MeshInstance& inst, Vec3 centre) {
+  // Opaque copies are drawn in order of their farthest reach (the distance to the centre plus
+  // the radius): small near things first, the big floors (ground, streets, sidewalks) last, so
+  // that most hidden pixels fail the depth test before they are shaded.
+  std::vector<std::vector<float>> opaqueReach;
+  auto add = [&](const std::shared_ptr<const MeshData>& mesh, const MeshInstance& inst, Vec3 centre, float radius = 0) {
     const bool blended = inst.color.w < 0.999f;
     auto& at = blended ? blendAt : opaqueAt;
     auto& list = blended ? v.transparent : v.opaque;
@@ -293,8 +303,10 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     if (isNew) {
       list.push_back(MeshBatch{mesh, {}});
       if (blended) blendDistance.push_back(0);
+      else opaqueReach.emplace_back();
     }
     list[it->second].instances.push_back(inst);
+    if (!blended) opaqueReach[it->second].push_back(Distance(centre, v.eye) + radius);
     if (blended) blendDistance[it->second] = std::max(blendDistance[it->second], Dot(centre - v.eye, forward));
   };
   for (MeshRenderer* mr : renderers.Live()) {
@@ -307,7 +319,7 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     const Vec3 centre = Vec3(model * Vec4(mesh->boundsCenter(), 1));
     const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
     if (!frustum.Sees(centre, mesh->boundingRadius() * scale)) continue;
-    add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows, lightsOn), centre);
+    add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows, lightsOn), centre, mesh->boundingRadius() * scale);
   }
   {
     std::unordered_map<const MeshData*, std::size_t> skinnedAt;
@@ -317,11 +329,28 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
       if (auto cape = fig->capeMesh()) add(cape, InstanceOf(fig->capeMaterial(), glm::mat4(1), true, 0), cape->boundsCenter());
     }
   }
-  // Opaque copies near to far, so that hidden surfaces fail the depth test before shading.
-  for (MeshBatch& b : v.opaque)
-    std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& a, const MeshInstance& c) {
-      return Dot(Vec3(a.model[3]) - v.eye, forward) < Dot(Vec3(c.model[3]) - v.eye, forward);
-    });
+  {
+    std::vector<float> batchReach;
+    for (std::size_t bi = 0; bi < v.opaque.size(); ++bi) {
+      MeshBatch& b = v.opaque[bi];
+      const std::vector<float>& reach = opaqueReach[bi];
+      std::vector<std::size_t> order(b.instances.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) { return reach[a] < reach[c]; });
+      std::vector<MeshInstance> sorted;
+      sorted.reserve(order.size());
+      for (std::size_t i : order) sorted.push_back(b.instances[i]);
+      b.instances = std::move(sorted);
+      batchReach.push_back(order.empty() ? 0 : reach[order.front()]);
+    }
+    // Batches by their nearest copy.
+    std::vector<std::size_t> order(v.opaque.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) { return batchReach[a] < batchReach[c]; });
+    std::vector<MeshBatch> sorted;
+    for (std::size_t i : order) sorted.push_back(std::move(v.opaque[i]));
+    v.opaque = std::move(sorted);
+  }
   // Blended batches far to near, and inside each batch far to near.
   for (MeshBatch& b : v.transparent)
     std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& a, const MeshInstance& c) {
@@ -450,14 +479,15 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
         fit = c;
         break;
       }
-  if (shadowsEnabled && quality.shadows && sunLight && sunLight->shadows != LightShadows::None && fit) {
+  if (shadowsEnabled && quality.shadows && quality.shadowDistance > 0 && sunLight && sunLight->shadows != LightShadows::None && fit) {
     ShadowPlan& s = plan.shadow;
     s.enabled = true;
     s.soft = sunLight->shadows == LightShadows::Soft;
     s.strength = Clamp01(sunLight->shadowStrength);
     s.resolution = std::clamp(std::min(rs.shadowResolution, quality.shadowResolution), 256, 4096);
     const float aspect = static_cast<float>(plan.width) * Clamp01(fit->rect.z) / std::max(1.0f, plan.height * Clamp01(fit->rect.w));
-    s.viewProjection = ShadowMatrix(*fit, aspect > 0 ? aspect : 1.0f, rs.shadowDistance, plan.sunDirection, s.resolution);
+    const float shadowReach = std::min(rs.shadowDistance, quality.shadowDistance);
+    s.viewProjection = ShadowMatrix(*fit, aspect > 0 ? aspect : 1.0f, shadowReach, plan.sunDirection, s.resolution);
     const Frustum box(s.viewProjection);
     std::unordered_map<const MeshData*, std::size_t> at;
     auto cast = [&](const std::shared_ptr<const MeshData>& mesh, const glm::mat4& model) {
@@ -477,12 +507,17 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
       const glm::mat4 model = mr->transform().localToWorldMatrix();
       const Vec3 centre = Vec3(model * Vec4(mesh->boundsCenter(), 1));
       const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
-      if (!box.Sees(centre, mesh->boundingRadius() * scale)) continue;
+      const float radius = mesh->boundingRadius() * scale;
+      // Pieces this small throw shadows of a few texels: not worth drawing into the map.
+      if (radius < kSmallestCaster || !box.Sees(centre, radius)) continue;
       cast(mesh, model);
     }
     std::unordered_map<const MeshData*, std::size_t> skinnedAt;
     for (HumanoidFigure* fig : figures.Live()) {
-      if (!fig->castShadows || !box.Sees(FigureCentre(*fig), kFigureRadius)) continue;
+      // People are short: only those inside the shadowed stretch of the view cast into it.
+      if (!fig->castShadows || !box.Sees(FigureCentre(*fig), kFigureRadius) ||
+          Distance(FigureCentre(*fig), fit->transform().position()) > shadowReach + kFigureRadius)
+        continue;
       AppendFigure(*fig, s.skinnedCasters, s.skinTexels, skinnedAt);
       if (auto cape = fig->capeMesh()) cast(cape, glm::mat4(1));
     }

@@ -41,6 +41,10 @@ CAPE_REGISTER(CityGenerator) {
   b.field("treeTemplate", &CityGenerator::treeTemplate);
   b.field("benchTemplate", &CityGenerator::benchTemplate);
   b.field("binTemplate", &CityGenerator::binTemplate);
+  b.field("peopleCount", &CityGenerator::peopleCount);
+  b.field("parkedCars", &CityGenerator::parkedCars);
+  b.field("personTemplates", &CityGenerator::personTemplates);
+  b.field("carTemplates", &CityGenerator::carTemplates);
   b.state("built", &CityGenerator::built_);
   b.state("buildingCount", &CityGenerator::buildingCount_);
   b.state("pieceCount", &CityGenerator::pieceCount_);
@@ -104,6 +108,43 @@ void CityGenerator::DressStreets(Transform& root) {
     for (std::size_t j = 0; j + 1 < zs.size(); ++j) stretch(true, x, zs[j] + w * 0.5f, zs[j + 1] - w * 0.5f);
   for (float z : zs)
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) stretch(false, z, xs[i] + w * 0.5f, xs[i + 1] - w * 0.5f);
+}
+
+void CityGenerator::Populate(Transform& root, Random& random) {
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float pitch = blockSize + streetWidth;
+  if (!personTemplates.empty() && peopleCount > 0) {
+    GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("People"));
+    for (int i = 0; i < peopleCount; ++i) {
+      // A block, a side, a place along it on the sidewalk.
+      const int bx = random.RangeExclusive(0, blocksX), bz = random.RangeExclusive(0, blocksZ);
+      const Vec3 centre(xs[static_cast<std::size_t>(bx)] + pitch * 0.5f, kSidewalkHeight, zs[static_cast<std::size_t>(bz)] + pitch * 0.5f);
+      const float yaw = 90.0f * static_cast<float>(random.RangeInclusive(0, 3));
+      const float along = random.Range(-0.42f, 0.42f) * blockSize, in = random.Range(0.8f, std::max(1.0f, sidewalkWidth - 0.5f));
+      const Vec3 at = centre + Rotate(Euler(0, yaw, 0), Vec3(along, 0, blockSize * 0.5f - in));
+      const TemplateRef& t = personTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(personTemplates.size())))];
+      Put(t, group->transform(), at, yaw + random.Range(-150.0f, 150.0f));
+    }
+  }
+  if (!carTemplates.empty() && parkedCars > 0) {
+    GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("ParkedCars"));
+    for (int i = 0; i < parkedCars; ++i) {
+      // A stretch of street, a kerb side, a place along it clear of the crossings.
+      const bool alongZ = random.Value() < 0.5f;
+      const int line = random.RangeExclusive(0, (alongZ ? blocksX : blocksZ) + 1);
+      const int span = random.RangeExclusive(0, alongZ ? blocksZ : blocksX);
+      const float side = random.Value() < 0.5f ? -1.0f : 1.0f;
+      const float l = (alongZ ? xs : zs)[static_cast<std::size_t>(line)];
+      const float from = (alongZ ? zs : xs)[static_cast<std::size_t>(span)] + streetWidth * 0.5f + 6;
+      const float to = from + blockSize - 12;
+      const float along = random.Range(from, std::max(from, to));
+      const float across = l + side * (streetWidth * 0.5f - 1.2f);
+      // Cars drive on the right: they park facing the way their side of the street runs.
+      const float yaw = alongZ ? (side > 0 ? 0.0f : 180.0f) : (side > 0 ? 270.0f : 90.0f);
+      const TemplateRef& t = carTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(carTemplates.size())))];
+      Put(t, group->transform(), alongZ ? Vec3(across, 0, along) : Vec3(along, 0, across), yaw);
+    }
+  }
 }
 
 void CityGenerator::DressBlock(Transform& block, Random& random, const std::vector<std::pair<Vec3, Vec3>>& buildings,
@@ -261,6 +302,8 @@ void CityGenerator::Build() {
       dressed->transform().setLocalPosition(block->transform().localPosition());
       DressBlock(dressed->transform(), dress, roofs, emptyLots);
     }
+
+  Populate(root, dress);
 
   // The boundary wall: four slabs just outside the area, overlapping at the corners.
   if (wallHeight > 0) {

@@ -84,6 +84,12 @@ public:
   std::vector<TemplateRef> roofTemplates;  // rooftop props
   TemplateRef helipadTemplate;
   TemplateRef lampTemplate, trafficLightTemplate, treeTemplate, benchTemplate, binTemplate;
+  // People standing about on the sidewalks and cars parked along the kerbs (until the city
+  // has traffic of its own): one template drawn at random per piece.
+  int peopleCount = 0;
+  int parkedCars = 0;
+  std::vector<TemplateRef> personTemplates;
+  std::vector<TemplateRef> carTemplates;
 
   // Street line positions along an axis with `blocks` blocks (local metres, ascending).
   std::vector<float> StreetLines(int blocks) const;
@@ -102,6 +108,7 @@ private:
   // A dressing piece at scale 1, turned `yaw` degrees about Y.
   GameObject* Put(const TemplateRef& t, Transform& parent, Vec3 at, float yaw);
   void DressStreets(Transform& root);
+  void Populate(Transform& root, class Random& random);
   void DressBlock(Transform& block, class Random& random, const std::vector<std::pair<Vec3, Vec3>>& buildings,
                   const std::vector<std::pair<Vec3, float>>& emptyLots);
 
