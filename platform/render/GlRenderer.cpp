@@ -110,6 +110,8 @@ struct GlRenderer::Impl {
   std::string description;
   Program lit, depth, sky, color, sprite, ui, litSkinned, depthSkinned, post;
   RenderTarget scene;  // the cameras' picture before it is scaled to the frame
+  GLuint depthCopyFbo = 0, depthCopy = 0;  // the scene's depth, copied for soft particles
+  int depthCopyW = 0, depthCopyH = 0;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   GLuint lineVao = 0, lineVbo = 0;
@@ -135,6 +137,8 @@ struct GlRenderer::Impl {
     for (auto& [h, t] : targets) FreeTarget(t);
     FreeTarget(offscreen);
     FreeTarget(scene);
+    if (depthCopyFbo) glDeleteFramebuffers(1, &depthCopyFbo);
+    if (depthCopy) glDeleteTextures(1, &depthCopy);
     for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui, &litSkinned, &depthSkinned, &post})
       if (p->id) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao, lineVao, spriteVao, uiVao};
@@ -548,6 +552,36 @@ struct GlRenderer::Impl {
     stats.triangles += static_cast<std::int64_t>(verts.size() / 3);
   }
 
+  // Copies the depth of the scaled picture into a texture the sprites read; false if it cannot.
+  bool CopySceneDepth() {
+    if (!scene.fbo) return false;
+    if (!depthCopy || depthCopyW != scene.width || depthCopyH != scene.height) {
+      if (!depthCopy) glGenTextures(1, &depthCopy);
+      glBindTexture(GL_TEXTURE_2D, depthCopy);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, scene.width, scene.height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      if (!depthCopyFbo) glGenFramebuffers(1, &depthCopyFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthCopy, 0);
+      const GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+      depthCopyW = scene.width;
+      depthCopyH = scene.height;
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glEnable(GL_SCISSOR_TEST);
+    return true;
+  }
+
   // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).
   void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo, float scale) {
     GLuint fbo = mainFbo;
@@ -613,8 +647,17 @@ struct GlRenderer::Impl {
       DrawTriangles(lineVao, lineVbo, v.lines);
     }
     if (!v.alphaSprites.empty() || !v.additiveSprites.empty()) {
+      const bool perspective = v.projection[2][3] < -0.5f;
+      const bool soft = perspective && fbo == scene.fbo && scene.fbo && !v.target && CopySceneDepth();
       glUseProgram(sprite.id);
       SetMat4(sprite.U("uViewProj"), viewProj);
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, soft ? depthCopy : whiteTexture);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1i(sprite.U("uDepth"), 3);
+      glUniform4f(sprite.U("uSoft"), 1.0f / static_cast<float>(std::max(1, scene.width)), 1.0f / static_cast<float>(std::max(1, scene.height)),
+                  soft ? 1.0f : 0.0f, 0.6f);
+      glUniform2f(sprite.U("uProj"), v.projection[2][2], v.projection[3][2]);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       DrawTriangles(spriteVao, spriteVbo, v.alphaSprites);
       glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);

@@ -381,7 +381,8 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     if (l->nightOnly && lightsOn <= 0) continue;
     const Vec3 p = l->transform().position();
     if (!frustum.Sees(p, l->range)) continue;
-    const float k = l->nightOnly ? lightsOn : 1.0f;
+    const float k = (l->nightOnly ? lightsOn : 1.0f) * l->Fade();
+    if (k <= 0) continue;
     points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * (l->intensity * k)}});
   }
   std::stable_sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });

@@ -462,11 +462,20 @@ void main() {
 const char* kSpriteFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+uniform sampler2D uDepth;  // the scene's depth behind the sprites
+uniform vec4 uSoft;        // 1 / target width, 1 / target height, on, metres over which to fade in
+uniform vec2 uProj;        // the projection's [2][2] and [3][2], to turn depths into metres
 layout(location = 0) out vec4 fragColor;
+float metres(float depth) { return uProj.y / ((depth * 2.0 - 1.0) + uProj.x); }
 void main() {
   float d = length(vUv * 2.0 - 1.0);
   float m = clamp(1.0 - d, 0.0, 1.0);
   float a = vColor.a * m * m * (3.0 - 2.0 * m);
+  if (uSoft.z > 0.5) {
+    // Soft particles: fade where the sprite comes close to the surface behind it.
+    float scene = metres(texture(uDepth, gl_FragCoord.xy * uSoft.xy).r);
+    a *= clamp((scene - metres(gl_FragCoord.z)) / uSoft.w, 0.0, 1.0);
+  }
   fragColor = vec4(vColor.rgb * a, a);
 }
 )";
