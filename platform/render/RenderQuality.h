@@ -10,11 +10,11 @@ struct RenderQuality {
   int level = Medium;          // the preset these values came from (Low..High)
   bool shadows = true;         // sun shadows at all
   int shadowResolution = 1024; // the shadow map's side in pixels (256..4096)
-  float renderScale = 1;       // fraction of the window's pixels drawn, then scaled up (0.5..1)
-  float drawDistance = 400;    // metres; nothing farther is drawn (50..1000)
+  float renderScale = 0.75f;   // fraction of the window's pixels drawn, then scaled up (0.5..1)
+  float drawDistance = 300;    // metres; nothing farther is drawn (50..1000)
   bool fxaa = true;            // edge smoothing of the finished picture
   int pointLights = 4;         // point lights (lamps, fires) that light a view (0..8)
-  float shadowDistance = 50;   // metres from the camera that take sun shadows, at most
+  float shadowDistance = 45;   // metres from the camera that take sun shadows, at most
 
   static RenderQuality Preset(int level) {
     RenderQuality q;

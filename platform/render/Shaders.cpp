@@ -208,12 +208,12 @@ void facade(vec3 n, inout vec3 base, inout vec3 emission, inout float gloss, ino
       vec3 sign = 0.5 + 0.5 * cos(6.2831 * (k + vec3(0.0, 0.33, 0.67)));
       base = toLinear(mix(vec3(0.8), sign, 0.75) * 0.85);
       gloss = 0.4;
-      emission += base * (0.05 + 1.6 * lights) * step(0.35, k);
+      emission += base * (0.03 + 0.9 * lights) * step(0.35, k);
     } else if (y > 0.35 && y < 2.95 && u > 0.06 && u < 0.94) {
       base = toLinear(vec3(0.16, 0.2, 0.24));
       gloss = 0.92;
       float k = hash3(vec3(cell, seed * 7.0, 1.0));
-      emission += toLinear(vec3(1.0, 0.85, 0.6)) * (0.04 + 0.9 * lights) * (0.4 + 0.6 * k);
+      emission += toLinear(vec3(1.0, 0.85, 0.6)) * (0.03 + 0.18 * lights) * (0.4 + 0.6 * k);
     } else {
       base *= 0.55;
     }
@@ -235,8 +235,8 @@ void facade(vec3 n, inout vec3 base, inout vec3 emission, inout float gloss, ino
     base = toLinear(glass);
     gloss = 0.93;
     metal = 0.0;
-    float lit = step(1.0 - (0.06 + 0.5 * lights), fract(k * 13.7));
-    emission += toLinear(mix(vec3(1.0, 0.8, 0.5), vec3(0.8, 0.9, 1.0), fract(k * 5.3))) * lit * (0.15 + 1.1 * lights);
+    float lit = step(1.0 - (0.04 + 0.3 * lights), fract(k * 13.7));
+    emission += toLinear(mix(vec3(1.0, 0.78, 0.45), vec3(0.75, 0.85, 1.0), fract(k * 5.3))) * lit * (0.08 + 0.28 * lights) * (0.5 + 0.5 * fract(k * 7.1));
   } else if (f.x > wx - 0.04 && f.x < 1.04 - wx && f.y > (glassy ? 0.07 : 0.26) && f.y < 0.93) {
     base *= 0.6;  // the window's frame
   }
