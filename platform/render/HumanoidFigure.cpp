@@ -134,8 +134,9 @@ glm::mat4 HumanoidFigure::BoneMatrix(int bone) {
   return parent * glm::translate(glm::mat4(1), info.restPosition);
 }
 
-void HumanoidFigure::Pose(FigurePose& out) {
-  out.mesh = HumanoidMesh(HumanoidCut{style, style == FigureStyle::Citizen ? hairStyle : 0, style == FigureStyle::Citizen ? outfit : 1});
+void HumanoidFigure::Pose(FigurePose& out, bool far) {
+  const bool citizen = style == FigureStyle::Citizen;
+  out.mesh = HumanoidMesh(HumanoidCut{style, citizen ? hairStyle : 0, citizen ? outfit : 1, far});
   const float w = Clamp(build, 0.5f, 2.0f), h = Clamp(height, 0.5f, 1.5f);
   // Height scales the posed body about the object's origin, so the feet stay on the ground.
   const glm::mat4 root = transform().localToWorldMatrix();

@@ -64,8 +64,8 @@ public:
   void FixedUpdate() override;
   void LateUpdate() override;
 
-  // The body at the bones' current placement.
-  void Pose(FigurePose& out);
+  // The body at the bones' current placement; `far`: the distant, simpler mesh.
+  void Pose(FigurePose& out, bool far = false);
   // The cape's cloth mesh as last placed (nullptr without a cape), drawn in world space.
   std::shared_ptr<const MeshData> capeMesh();
   const Material* capeMaterial() const { return capeMaterial_.asset.get(); }

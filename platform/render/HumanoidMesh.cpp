@@ -15,7 +15,6 @@ namespace {
 using B = HumanBone;
 int I(B b) { return static_cast<int>(b); }
 
-constexpr int kSides = 8;  // vertices around each ring
 
 // One ring of a loft: an ellipse across the loft's axis, skinned on bone a blended towards b.
 struct Ring {
@@ -29,6 +28,8 @@ struct Ring {
 
 struct Maker {
   MeshData& m;
+  int sides = 8;  // vertices around each ring
+  bool far = false;
 
   std::uint32_t Vertex(Vec3 p, Vec3 n, int slot, B a, B b, float t) {
     m.positions.push_back(p);
@@ -54,8 +55,8 @@ struct Maker {
     auto ringVerts = [&](const Ring& r) {
       std::vector<std::uint32_t> out;
       const Vec3 c = origin + axis * r.along + v * r.shiftV;
-      for (int k = 0; k < kSides; ++k) {
-        const float a = 2 * Pi * static_cast<float>(k) / kSides;
+      for (int k = 0; k < sides; ++k) {
+        const float a = 2 * Pi * static_cast<float>(k) / sides;
         const float cu = std::cos(a), sv = std::sin(a);
         const Vec3 p = c + u * (cu * r.ru) + v * (sv * r.rv);
         const Vec3 n = u * (cu / std::max(r.ru, 1e-3f)) + v * (sv / std::max(r.rv, 1e-3f));
@@ -68,14 +69,14 @@ struct Maker {
       std::vector<std::uint32_t> flat;
       for (std::uint32_t i : ring) flat.push_back(Vertex(m.positions[i], axis * dir, r.slot, r.a, r.b, r.t));
       const std::uint32_t mid = Vertex(c + axis * (dir * std::min(r.ru, r.rv) * 0.4f), axis * dir, r.slot, r.a, r.b, r.t);
-      for (int k = 0; k < kSides; ++k) Triangle(mid, flat[static_cast<std::size_t>(k)], flat[static_cast<std::size_t>((k + 1) % kSides)]);
+      for (int k = 0; k < sides; ++k) Triangle(mid, flat[static_cast<std::size_t>(k)], flat[static_cast<std::size_t>((k + 1) % sides)]);
     };
     for (std::size_t i = 0; i < rings.size(); ++i) {
       std::vector<std::uint32_t> cur = ringVerts(rings[i]);
       if (i == 0 && capStart) cap(rings[i], cur, -1);
       if (!prev.empty()) {
-        for (int k = 0; k < kSides; ++k) {
-          const std::size_t k1 = static_cast<std::size_t>((k + 1) % kSides), k0 = static_cast<std::size_t>(k);
+        for (int k = 0; k < sides; ++k) {
+          const std::size_t k1 = static_cast<std::size_t>((k + 1) % sides), k0 = static_cast<std::size_t>(k);
           Triangle(prev[k0], prev[k1], cur[k1]);
           Triangle(prev[k0], cur[k1], cur[k0]);
         }
@@ -91,7 +92,11 @@ struct Maker {
   }
 
   // An ellipsoid (or its upper part down to latitude `lowest`, -90..90 degrees) on one bone.
-  void Blob(Vec3 c, Vec3 r, int slot, B bone, float lowest = -90, int lat = 6, int lon = kSides) {
+  void Blob(Vec3 c, Vec3 r, int slot, B bone, float lowest = -90, int lat = 6, int lon = 8) {
+    if (far) {
+      lat = std::max(2, lat / 2);
+      lon = std::min(lon, sides);
+    }
     std::vector<std::vector<std::uint32_t>> rows;
     for (int i = 0; i <= lat; ++i) {
       const float phi = (lowest + (90 - lowest) * static_cast<float>(i) / lat) * Deg2Rad;
@@ -142,8 +147,11 @@ MeshData Build(const HumanoidCut& cut) {
   MeshData m;
   m.id = NewMeshId();
   m.name = "humanoid " + std::to_string(static_cast<int>(cut.style)) + "/" + std::to_string(cut.hairStyle) + "/" +
-           std::to_string(cut.outfit);
+           std::to_string(cut.outfit) + (cut.far ? " far" : "");
   Maker k{m};
+  k.far = cut.far;
+  k.sides = cut.far ? 5 : 8;
+  const bool details = !cut.far;  // eyes, nose, thumbs, badges, buckle
   const bool hero = cut.style == FigureStyle::Hero;
   const bool officer = cut.style == FigureStyle::Officer;
   const bool citizen = cut.style == FigureStyle::Citizen;
@@ -189,10 +197,11 @@ MeshData Build(const HumanoidCut& cut) {
          },
          true, true);
   for (float x : {-0.04f, 0.04f}) {
+    if (!details && !hero) break;
     if (hero) k.Blob(Vec3(x, 1.772f, 0.098f), Vec3(0.03f, 0.016f, 0.012f), kSlotLens, B::Head, -90, 3, 8);
     else k.Blob(Vec3(x, 1.772f, 0.101f), Vec3(0.013f, 0.011f, 0.008f), kSlotDark, B::Head, -90, 2, 6);
   }
-  if (!hero) k.Box(Vec3(0, 1.735f, 0.108f), Vec3(0.022f, 0.035f, 0.03f), kSlotSkin, B::Head, Euler(-15, 0, 0));  // nose
+  if (!hero && details) k.Box(Vec3(0, 1.735f, 0.108f), Vec3(0.022f, 0.035f, 0.03f), kSlotSkin, B::Head, Euler(-15, 0, 0));  // nose
   if (citizen && cut.hairStyle != 2) {
     k.Blob(Vec3(0, 1.785f, -0.008f), Vec3(0.104f, 0.1f, 0.116f), kSlotHair, B::Head, -5, 5);
     if (cut.hairStyle == 1) k.Blob(Vec3(0, 1.73f, -0.05f), Vec3(0.1f, 0.13f, 0.075f), kSlotHair, B::Head, -90, 5);
@@ -202,8 +211,10 @@ MeshData Build(const HumanoidCut& cut) {
            {{1.83f, 0.108f, 0.118f, kSlotTrim, B::Head}, {1.91f, 0.115f, 0.128f, kSlotTrim, B::Head, B::LastBone, 0, -0.01f}},
            false, true);
     k.Box(Vec3(0, 1.835f, 0.125f), Vec3(0.17f, 0.014f, 0.08f), kSlotDark, B::Head, Euler(-8, 0, 0));  // brim
-    k.Box(Vec3(0, 1.87f, 0.118f), Vec3(0.035f, 0.035f, 0.012f), kSlotAccent, B::Head);             // cap badge
-    k.Box(Vec3(0.085f, 1.37f, 0.118f), Vec3(0.04f, 0.05f, 0.012f), kSlotAccent, B::UpperChest);    // badge
+    if (details) {
+      k.Box(Vec3(0, 1.87f, 0.118f), Vec3(0.035f, 0.035f, 0.012f), kSlotAccent, B::Head);           // cap badge
+      k.Box(Vec3(0.085f, 1.37f, 0.118f), Vec3(0.04f, 0.05f, 0.012f), kSlotAccent, B::UpperChest);  // badge
+    }
   }
   if (hero) {
     // The emblem: a diamond on the chest, and a stripe across the shoulders.
@@ -239,7 +250,7 @@ MeshData Build(const HumanoidCut& cut) {
            },
            false, true);
     // Thumb.
-    k.Box(Vec3(side * (xh + 0.035f), o.y - 0.005f, 0.04f), Vec3(0.05f, 0.02f, 0.02f), hero ? kSlotTrim : kSlotSkin, hand,
+    if (details) k.Box(Vec3(side * (xh + 0.035f), o.y - 0.005f, 0.04f), Vec3(0.05f, 0.02f, 0.02f), hero ? kSlotTrim : kSlotSkin, hand,
           Euler(0, side * -35, 0));
   }
 
@@ -267,7 +278,7 @@ MeshData Build(const HumanoidCut& cut) {
     k.Box(Vec3(o.x, 0.045f, 0.035f), Vec3(0.1f, 0.09f, 0.26f), hero ? kSlotTrim : kSlotDark, foot);
   }
   // The belt's buckle.
-  k.Box(Vec3(0, 1.02f, 0.108f), Vec3(0.06f, 0.045f, 0.012f), hero ? kSlotAccent : kSlotLens, B::Hips);
+  if (details) k.Box(Vec3(0, 1.02f, 0.108f), Vec3(0.06f, 0.045f, 0.012f), hero ? kSlotAccent : kSlotLens, B::Hips);
   ComputeBounds(m);
   return m;
 }

@@ -8,6 +8,7 @@
 // Colours are not in the mesh: every vertex names a palette slot (FigureSlot), and the drawer
 // supplies the palette per figure, so one mesh serves every figure of the same cut.
 #include <memory>
+#include <tuple>
 
 #include "platform/render/Mesh.h"
 
@@ -32,8 +33,9 @@ struct HumanoidCut {
   FigureStyle style = FigureStyle::Hero;
   int hairStyle = 0;  // 0 short, 1 long, 2 none (citizens)
   int outfit = 0;     // 0 short sleeves, 1 long sleeves (citizens)
+  bool far = false;   // the distant version: fewer sides, no small details
   bool operator<(const HumanoidCut& o) const {
-    return std::tie(style, hairStyle, outfit) < std::tie(o.style, o.hairStyle, o.outfit);
+    return std::tie(style, hairStyle, outfit, far) < std::tie(o.style, o.hairStyle, o.outfit, o.far);
   }
 };
 

@@ -15,6 +15,7 @@ struct RenderQuality {
   bool fxaa = true;            // edge smoothing of the finished picture
   int pointLights = 4;         // point lights (lamps, fires) that light a view (0..8)
   float shadowDistance = 45;   // metres from the camera that take sun shadows, at most
+  float detailCulling = 0.006f;  // things smaller than this share of their distance are not drawn
 
   static RenderQuality Preset(int level) {
     RenderQuality q;
@@ -22,15 +23,15 @@ struct RenderQuality {
     switch (q.level) {
       case Low:
         q.shadows = false; q.shadowResolution = 512; q.renderScale = 0.5f; q.drawDistance = 200; q.fxaa = false; q.pointLights = 2;
-        q.shadowDistance = 0;
+        q.shadowDistance = 0; q.detailCulling = 0.012f;
         break;
       case Medium:
         q.shadows = true; q.shadowResolution = 1024; q.renderScale = 0.75f; q.drawDistance = 300; q.fxaa = true; q.pointLights = 4;
-        q.shadowDistance = 45;
+        q.shadowDistance = 45; q.detailCulling = 0.006f;
         break;
       default:
         q.shadows = true; q.shadowResolution = 2048; q.renderScale = 1; q.drawDistance = 700; q.fxaa = true; q.pointLights = 8;
-        q.shadowDistance = 90;
+        q.shadowDistance = 90; q.detailCulling = 0.002f;
         break;
     }
     return q;

@@ -66,16 +66,18 @@ MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool r
 // limbs and the cape swinging out.
 constexpr float kFigureRadius = 1.6f;
 // Metres: casters with a smaller bounding radius are left out of the shadow map.
-constexpr float kSmallestCaster = 0.3f;
+constexpr float kSmallestCaster = 0.45f;
+// Metres from the eye beyond which figures take their distant mesh.
+constexpr float kFigureFarDistance = 16.0f;
 Vec3 FigureCentre(const HumanoidFigure& f) { return f.transform().TransformPoint(Vec3(0, 0.9f, 0)); }
 
 static_assert(kFigureTexels == 2 * kFigureSlots + 3 * kHumanBoneCount, "the skin block holds the palette and every bone");
 
 // Adds a figure's pose to `texels` and its instance to the batch of its body cut.
 void AppendFigure(HumanoidFigure& fig, std::vector<MeshBatch>& batches, std::vector<Vec4>& texels,
-                  std::unordered_map<const MeshData*, std::size_t>& at) {
+                  std::unordered_map<const MeshData*, std::size_t>& at, bool far) {
   FigurePose pose;
-  fig.Pose(pose);
+  fig.Pose(pose, far);
   const std::size_t base = texels.size();
   texels.resize(base + kFigureTexels);
   Vec4* t = texels.data() + base;
@@ -280,9 +282,12 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   const float lightsOn = rs.LightingFor(Down, Vec3(1)).lightsOn;
   // Nothing beyond the quality's draw distance (a nearer far plane for culling).
   Frustum frustum(v.projection * v.view);
+  const float reach = std::max(1.0f, quality.drawDistance);
+  // Small things far off are left out: a radius under this share of the distance covers a
+  // pixel or two.
+  const float smallest = std::max(0.0f, quality.detailCulling);
   {
     const Vec3 f = camera.transform().forward();
-    const float reach = std::max(1.0f, quality.drawDistance);
     if (!camera.orthographic && reach < camera.farClipPlane) frustum.planes[5] = Vec4(-f, Dot(f, v.eye) + reach);
   }
   const LayerMask mask = camera.cullingMask;
@@ -319,13 +324,15 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     const Vec3 centre = Vec3(model * Vec4(mesh->boundsCenter(), 1));
     const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
     if (!frustum.Sees(centre, mesh->boundingRadius() * scale)) continue;
+    if (mesh->boundingRadius() * scale < smallest * Distance(centre, v.eye)) continue;
     add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows, lightsOn), centre, mesh->boundingRadius() * scale);
   }
   {
     std::unordered_map<const MeshData*, std::size_t> skinnedAt;
     for (HumanoidFigure* fig : figures.Live()) {
       if (!mask.Contains(fig->gameObject().layer) || !frustum.Sees(FigureCentre(*fig), kFigureRadius)) continue;
-      AppendFigure(*fig, v.skinned, v.skinTexels, skinnedAt);
+      if (Distance(FigureCentre(*fig), v.eye) > reach || kFigureRadius < smallest * Distance(FigureCentre(*fig), v.eye)) continue;
+      AppendFigure(*fig, v.skinned, v.skinTexels, skinnedAt, Distance(FigureCentre(*fig), v.eye) > kFigureFarDistance);
       if (auto cape = fig->capeMesh()) add(cape, InstanceOf(fig->capeMaterial(), glm::mat4(1), true, 0), cape->boundsCenter());
     }
   }
@@ -483,7 +490,9 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
   if (shadowsEnabled && quality.shadows && quality.shadowDistance > 0 && sunLight && sunLight->shadows != LightShadows::None && fit) {
     ShadowPlan& s = plan.shadow;
     s.enabled = true;
-    s.soft = sunLight->shadows == LightShadows::Soft;
+    // Four filtered taps for soft edges only at the high quality; one filtered tap (a 2 x 2
+    // comparison) otherwise, which costs a quarter.
+    s.soft = sunLight->shadows == LightShadows::Soft && quality.level >= RenderQuality::High;
     s.strength = Clamp01(sunLight->shadowStrength);
     s.resolution = std::clamp(std::min(rs.shadowResolution, quality.shadowResolution), 256, 4096);
     const float aspect = static_cast<float>(plan.width) * Clamp01(fit->rect.z) / std::max(1.0f, plan.height * Clamp01(fit->rect.w));
@@ -510,7 +519,9 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
       const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
       const float radius = mesh->boundingRadius() * scale;
       // Pieces this small throw shadows of a few texels: not worth drawing into the map.
-      if (radius < kSmallestCaster || !box.Sees(centre, radius)) continue;
+      if (radius < kSmallestCaster || radius < quality.detailCulling * 2 * Distance(centre, fit->transform().position()) ||
+          !box.Sees(centre, radius))
+        continue;
       cast(mesh, model);
     }
     std::unordered_map<const MeshData*, std::size_t> skinnedAt;
@@ -519,7 +530,7 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
       if (!fig->castShadows || !box.Sees(FigureCentre(*fig), kFigureRadius) ||
           Distance(FigureCentre(*fig), fit->transform().position()) > shadowReach + kFigureRadius)
         continue;
-      AppendFigure(*fig, s.skinnedCasters, s.skinTexels, skinnedAt);
+      AppendFigure(*fig, s.skinnedCasters, s.skinTexels, skinnedAt, true);
       if (auto cape = fig->capeMesh()) cast(cape, glm::mat4(1));
     }
   }
