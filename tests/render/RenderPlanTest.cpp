@@ -328,7 +328,8 @@ TEST_F(RenderPlanTest, BigFloorsAreDrawnAfterTheSmallThingsOnThem) {
 TEST_F(RenderPlanTest, TheGraphicsQualityIsHonoured) {
   world.Spawn("Sun")->AddComponent<Light>()->transform().setEulerAngles({50, 30, 0});
   Box({0, 0, 10});
-  Box({0, 0, 250});  // between the low and the medium draw distance
+  Box({0, 0, 250})->transform().setLocalScale(Vec3(10));  // between the low and the medium draw distance
+  Box({3, 0, 100});  // a small thing far off: too small to draw at the low quality
   struct Case {
     int level;
     bool shadows;
@@ -336,8 +337,8 @@ TEST_F(RenderPlanTest, TheGraphicsQualityIsHonoured) {
     bool fxaa;
     std::size_t boxes;
   };
-  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.75f, true, 2},
-                        Case{RenderQuality::High, true, 1.0f, true, 2}}) {
+  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.75f, true, 3},
+                        Case{RenderQuality::High, true, 1.0f, true, 3}}) {
     rs.quality = RenderQuality::Preset(c.level);
     const FramePlan p = rs.BuildFramePlan(960, 540);
     EXPECT_EQ(p.shadow.enabled, c.shadows) << c.level;
