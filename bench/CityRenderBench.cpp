@@ -19,6 +19,7 @@
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "bench/OffscreenBench.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape {
@@ -53,22 +54,13 @@ void BuildGameCity(test::SceneTestContext& w) {
 }
 
 void DrawGameCity(benchmark::State& state) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  std::string why;
-  if (!MakeOffscreenContextCurrent(&why)) {
-    state.SkipWithError(("no offscreen GL context: " + why).c_str());
-    return;
-  }
+  if (!bench::StartOffscreenGl(state)) return;
   test::SceneTestContext world(0.05f);
   BuildGameCity(world);
   world.Step(3);
   RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
   rs.quality = RenderQuality::Preset(static_cast<int>(state.range(0)));
-  std::vector<std::uint8_t> pixels;
-  if (!rs.DrawToPixels(960, 540, pixels, &why)) {  // warm-up: shaders, meshes, shadow map
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!bench::WarmUp(rs, state)) return;
   // The process's processor time, every thread (llvmpipe's rasteriser threads too): on a busy
   // machine the wall time waits for other work, this does not.
   auto cpu = [] {

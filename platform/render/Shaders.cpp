@@ -59,7 +59,20 @@ void main() {
 // Figures: the vertex blended over its bones' skin matrices, its colours from the palette. The
 // matrices and palettes live in a float texture (RenderPlan.h: kFigureTexels per figure); the
 // instance's colour.x says where its block starts.
-const char* kSkinnedVertex = R"(
+const char* kSkinning = R"(
+uniform sampler2D uSkin;
+vec4 texel(int i) { return texelFetch(uSkin, ivec2(i % 1024, i / 1024), 0); }
+// The rows of the vertex's skin matrix: its two bones' rows blended by their weights.
+void skinRows(int base, vec4 bones, vec4 weights, out vec4 r0, out vec4 r1, out vec4 r2) {
+  int b0 = base + 16 + 3 * int(bones.x + 0.5);
+  int b1 = base + 16 + 3 * int(bones.y + 0.5);
+  r0 = texel(b0) * weights.x + texel(b1) * weights.y;
+  r1 = texel(b0 + 1) * weights.x + texel(b1 + 1) * weights.y;
+  r2 = texel(b0 + 2) * weights.x + texel(b1 + 2) * weights.y;
+}
+)";
+
+const char* kSkinnedVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -70,7 +83,6 @@ layout(location = 11) in vec4 aWeights;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
-uniform sampler2D uSkin;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -79,16 +91,12 @@ out vec3 vShadow;
 out vec3 vLocal;
 flat out vec4 vParams;
 flat out vec4 vSize;
-vec4 texel(int i) { return texelFetch(uSkin, ivec2(i % 1024, i / 1024), 0); }
 void main() {
   vLocal = aPosition;
   vSize = vec4(1.0);
   int base = int(aColor.x + 0.5);
-  int b0 = base + 16 + 3 * int(aBones.x + 0.5);
-  int b1 = base + 16 + 3 * int(aBones.y + 0.5);
-  vec4 r0 = texel(b0) * aWeights.x + texel(b1) * aWeights.y;
-  vec4 r1 = texel(b0 + 1) * aWeights.x + texel(b1 + 1) * aWeights.y;
-  vec4 r2 = texel(b0 + 2) * aWeights.x + texel(b1 + 2) * aWeights.y;
+  vec4 r0, r1, r2;
+  skinRows(base, aBones, aWeights, r0, r1, r2);
   vec4 p = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
   vNormal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
@@ -105,23 +113,17 @@ void main() {
 }
 )";
 
-const char* kSkinnedDepthVertex = R"(
+const char* kSkinnedDepthVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 7) in vec4 aColor;
 layout(location = 10) in vec4 aBones;
 layout(location = 11) in vec4 aWeights;
 uniform mat4 uViewProj;
-uniform sampler2D uSkin;
-vec4 texel(int i) { return texelFetch(uSkin, ivec2(i % 1024, i / 1024), 0); }
 void main() {
-  int base = int(aColor.x + 0.5);
-  int b0 = base + 16 + 3 * int(aBones.x + 0.5);
-  int b1 = base + 16 + 3 * int(aBones.y + 0.5);
+  vec4 r0, r1, r2;
+  skinRows(int(aColor.x + 0.5), aBones, aWeights, r0, r1, r2);
   vec4 p = vec4(aPosition, 1.0);
-  vec3 world = vec3(dot(texel(b0) * aWeights.x + texel(b1) * aWeights.y, p),
-                    dot(texel(b0 + 1) * aWeights.x + texel(b1 + 1) * aWeights.y, p),
-                    dot(texel(b0 + 2) * aWeights.x + texel(b1 + 2) * aWeights.y, p));
-  gl_Position = uViewProj * vec4(world, 1.0);
+  gl_Position = uViewProj * vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
 }
 )";
 
@@ -504,6 +506,8 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 
 const std::string kLitFragment = std::string(kColorSpace) + kLitFragmentBody;
 const std::string kSkyFragment = std::string(kColorSpace) + kSkyFragmentBody;
+const std::string kSkinnedVertex = std::string(kSkinning) + kSkinnedVertexBody;
+const std::string kSkinnedDepthVertex = std::string(kSkinning) + kSkinnedDepthVertexBody;
 
 }  // namespace
 
@@ -513,8 +517,8 @@ const Program kSky{"sky", kSkyVertex, kSkyFragment.c_str()};
 const Program kColor{"color", kColorVertex, kColorFragment};
 const Program kSprite{"sprite", kSpriteVertex, kSpriteFragment};
 const Program kUi{"ui", kUiVertex, kUiFragment};
-const Program kLitSkinned{"lit skinned", kSkinnedVertex, kLitFragment.c_str()};
+const Program kLitSkinned{"lit skinned", kSkinnedVertex.c_str(), kLitFragment.c_str()};
 const Program kPost{"post", kPostVertex, kPostFragment};
-const Program kDepthSkinned{"depth skinned", kSkinnedDepthVertex, kDepthFragment};
+const Program kDepthSkinned{"depth skinned", kSkinnedDepthVertex.c_str(), kDepthFragment};
 
 }  // namespace cape::shaders
