@@ -50,6 +50,25 @@ template <> struct FieldCodec<CityCount> {
   static Json Write(const CityCount& v) { return v.value; }
 };
 
+// A number of pieces that scene data must keep within 0..kMax.
+struct CityPieces {
+  static constexpr int kMax = 2000;
+  int value = 0;
+  constexpr CityPieces() = default;
+  constexpr CityPieces(int v) : value(v) {}
+  constexpr operator int() const { return value; }
+};
+template <> struct FieldCodec<CityPieces> {
+  static void Read(const Json& j, CityPieces& v, ReadContext& ctx) {
+    int i = 0;
+    FieldCodec<int>::Read(j, i, ctx);
+    if (i < 0 || i > CityPieces::kMax)
+      ctx.Fail("must be a whole number from 0 to " + std::to_string(CityPieces::kMax) + ", found " + j.dump());
+    v.value = i;
+  }
+  static Json Write(const CityPieces& v) { return v.value; }
+};
+
 class CityGenerator : public Component {
   CAPE_COMPONENT(CityGenerator)
 public:
@@ -86,8 +105,8 @@ public:
   TemplateRef lampTemplate, trafficLightTemplate, treeTemplate, benchTemplate, binTemplate;
   // People standing about on the sidewalks and cars parked along the kerbs (until the city
   // has traffic of its own): one template drawn at random per piece.
-  int peopleCount = 0;
-  int parkedCars = 0;
+  CityPieces peopleCount{0};
+  CityPieces parkedCars{0};
   std::vector<TemplateRef> personTemplates;
   std::vector<TemplateRef> carTemplates;
 
