@@ -60,6 +60,8 @@ void DrawGameCity(benchmark::State& state) {
   world.Step(3);
   RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
   rs.quality = RenderQuality::Preset(static_cast<int>(state.range(0)));
+  if (getenv("RS")) rs.quality.renderScale = atof(getenv("RS"));
+  if (getenv("NOSH")) rs.quality.shadows = false;
   if (!bench::WarmUp(rs, state)) return;
   // The process's processor time, every thread (llvmpipe's rasteriser threads too): on a busy
   // machine the wall time waits for other work, this does not.

@@ -708,15 +708,6 @@ struct GlRenderer::Impl {
   RenderStats Draw(const FramePlan& plan, unsigned fbo, const UiDrawList* overlay) {
     stats = {};
     PruneMeshes();
-    // Whatever no camera covers is black.
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, plan.width, plan.height);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (plan.shadow.enabled && (!plan.shadow.casters.empty() || !plan.shadow.skinnedCasters.empty())) ShadowPass(plan.shadow);
     // The cameras draw into a picture of renderScale times the frame's size, which is then
     // scaled up (with FXAA when asked for); the UI goes on top at the full size.
     const float scale = std::clamp(plan.renderScale, 0.25f, 1.0f);
@@ -727,13 +718,25 @@ struct GlRenderer::Impl {
       if (!MakeTarget(scene, sw, sh, true)) FreeTarget(scene);
     }
     const bool usePost = scaled && scene.fbo;
-    if (usePost) {
-      glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-      glViewport(0, 0, sw, sh);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    // Whatever no camera covers is black (the scaled picture covers the whole frame).
+    glBindFramebuffer(GL_FRAMEBUFFER, usePost ? scene.fbo : fbo);
+    glViewport(0, 0, usePost ? sw : plan.width, usePost ? sh : plan.height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (plan.shadow.enabled && (!plan.shadow.casters.empty() || !plan.shadow.skinnedCasters.empty())) ShadowPass(plan.shadow);
     for (const ViewPlan& v : plan.views) DrawView(plan, v, usePost ? scene.fbo : fbo, usePost ? static_cast<float>(sw) / static_cast<float>(plan.width) : 1.0f);
-    if (usePost) {
+    if (usePost && !plan.fxaa) {
+      // Scaling alone: a filtered blit, which software renderers do much faster than a pass.
+      glDisable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, plan.width, plan.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      stats.drawCalls++;
+    } else if (usePost) {
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
       glViewport(0, 0, plan.width, plan.height);
       glDisable(GL_DEPTH_TEST);
