@@ -337,7 +337,7 @@ TEST_F(RenderPlanTest, TheGraphicsQualityIsHonoured) {
     bool fxaa;
     std::size_t boxes;
   };
-  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.75f, false, 3},
+  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.7f, false, 3},
                         Case{RenderQuality::High, true, 1.0f, true, 3}}) {
     rs.quality = RenderQuality::Preset(c.level);
     const FramePlan p = rs.BuildFramePlan(960, 540);
