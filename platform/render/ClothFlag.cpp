@@ -1,0 +1,55 @@
+#include "platform/render/ClothFlag.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/render/ClothMesh.h"
+#include "platform/render/MeshFilter.h"
+
+namespace cape {
+
+CAPE_REGISTER(ClothFlag) {
+  b.field("width", &ClothFlag::width);
+  b.field("height", &ClothFlag::height);
+  b.field("wind", &ClothFlag::wind);
+  b.field("gustiness", &ClothFlag::gustiness);
+  b.state("clock", &ClothFlag::clock_);
+}
+
+void ClothFlag::Pins(std::vector<Vec3>& pins) const {
+  const int n = 5;
+  pins.resize(n);
+  for (int i = 0; i < n; ++i) pins[static_cast<std::size_t>(i)] = transform().TransformPoint(Vec3(0, height * (1 - static_cast<float>(i) / (n - 1)), 0));
+}
+
+void ClothFlag::FixedUpdate() {
+  std::vector<Vec3> pins;
+  Pins(pins);
+  if (!cloth_.ready()) {
+    Cloth::Settings s;
+    s.columns = static_cast<int>(pins.size());
+    s.rows = 8;
+    s.width = height;    // the pinned side runs along the pole
+    s.length = width;    // and the cloth hangs out from it
+    s.drag = 4;
+    s.flutter = 0.5f;
+    cloth_.Reset(s, pins);
+  }
+  clock_ += Time::fixedDeltaTime();
+  const float gust = 1 + Clamp01(gustiness) * std::sin(clock_ * 0.9f) * std::sin(clock_ * 0.37f + 1);
+  cloth_.Step(Time::fixedDeltaTime(), pins, wind * gust, {});
+}
+
+void ClothFlag::LateUpdate() {
+  MeshFilter* f = GetComponent<MeshFilter>();
+  if (!f || !cloth_.ready()) return;
+  if (!mesh_) {
+    mesh_ = std::make_shared<MeshData>();
+    mesh_->id = NewMeshId();
+    mesh_->name = "flag cloth";
+  }
+  WriteClothMesh(cloth_, *mesh_, transform().worldToLocalMatrix());
+  f->SetMesh(mesh_);
+}
+
+}  // namespace cape
