@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build needs that is missing, then configures and builds.
 #   scripts/setup.sh [build-dir] [extra cmake args...]
+#   scripts/setup.sh --packages-only      installs, builds nothing
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -12,6 +13,8 @@ packages=(
   libbullet-dev libopenal-dev
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev ccache
+  # The web build (Bullet from its Debian source package) and its browser test.
+  emscripten dpkg-dev python3 chromium
 )
 
 missing=()
@@ -27,6 +30,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+if [ "$build" = "--packages-only" ]; then exit 0; fi
 
 # Compiles go through ccache, keyed on paths relative to the checkout, so a fresh clone in another
 # folder (CI) reuses the objects of earlier builds on the same machine.
