@@ -47,9 +47,11 @@ void Cloth::Step(float dt, const std::vector<Vec3>& pins, Vec3 air, const std::v
     const Vec3 v = (points_[i] - previous_[i]) / dt;
     Vec3 rel = air - v;
     // Gusts across the airflow, different along the cloth, so a streaming cape ripples.
-    const float speed = Magnitude(rel);
+    const float speed = glm::length(rel);
     if (speed > 0.5f) {
-      const Vec3 side = Normalized(Cross(rel, Up));
+      const Vec3 across = glm::cross(rel, Up);
+      const float al = glm::length(across);
+      const Vec3 side = al > 1e-6f ? across / al : Vec3(1, 0, 0);
       const float phase = clock_ * 9.0f + static_cast<float>(i) * 0.7f;
       rel += (side * std::sin(phase) + Up * std::cos(phase * 1.3f) * 0.5f) * (settings_.flutter * speed);
     }
@@ -71,7 +73,7 @@ void Cloth::Relax(const std::vector<ClothCapsule>& bodies) {
     Vec3& a = points_[static_cast<std::size_t>(l.a)];
     Vec3& b = points_[static_cast<std::size_t>(l.b)];
     const Vec3 d = b - a;
-    const float len = Magnitude(d);
+    const float len = glm::length(d);
     if (len < 1e-6f) continue;
     const Vec3 fix = d * ((len - l.rest) / len * l.stiffness);
     const bool pa = pinned(l.a), pb = pinned(l.b);
@@ -86,11 +88,11 @@ void Cloth::Relax(const std::vector<ClothCapsule>& bodies) {
   for (std::size_t i = static_cast<std::size_t>(cols); i < points_.size(); ++i)
     for (const ClothCapsule& cap : bodies) {
       const Vec3 ab = cap.b - cap.a;
-      const float t = Clamp01(Dot(points_[i] - cap.a, ab) / std::max(1e-8f, Dot(ab, ab)));
+      const float t = std::clamp(glm::dot(points_[i] - cap.a, ab) / std::max(1e-8f, glm::dot(ab, ab)), 0.0f, 1.0f);
       const Vec3 nearest = cap.a + ab * t;
       const Vec3 off = points_[i] - nearest;
-      const float r = cap.radius + settings_.thickness, dist = Magnitude(off);
-      if (dist < r && dist > 1e-6f) points_[i] = nearest + off * (r / dist);
+      const float r = cap.radius + settings_.thickness, dist2 = glm::dot(off, off);
+      if (dist2 < r * r && dist2 > 1e-12f) points_[i] = nearest + off * (r / std::sqrt(dist2));
     }
 }
 

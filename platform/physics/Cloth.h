@@ -28,7 +28,7 @@ public:
     float damping = 0.02f;     // share of the velocity lost per step (internal friction)
     float flutter = 0.35f;     // sideways gusts, as a share of the relative air speed
     float thickness = 0.03f;   // metres kept between the cloth and a body capsule
-    int iterations = 4;        // constraint passes per step
+    int iterations = 3;        // constraint passes per step
   };
 
   // Lays the grid out hanging straight down from `pins` (settings.columns points, left to right).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ClothMesh.h"
 #include "platform/render/MeshFilter.h"
 
@@ -13,6 +14,7 @@ CAPE_REGISTER(ClothFlag) {
   b.field("height", &ClothFlag::height);
   b.field("wind", &ClothFlag::wind);
   b.field("gustiness", &ClothFlag::gustiness);
+  b.field("simulateDistance", &ClothFlag::simulateDistance);
   b.state("clock", &ClothFlag::clock_);
 }
 
@@ -33,16 +35,24 @@ void ClothFlag::FixedUpdate() {
     s.length = width;    // and the cloth hangs out from it
     s.drag = 4;
     s.flutter = 0.5f;
+    s.iterations = 2;
     cloth_.Reset(s, pins);
+    // Laid out streaming with the wind at once, so a flag seen for the first time already flies.
+    for (int k = 0; k < 100; ++k) cloth_.Step(0.02f, pins, wind, {});
+    moved_ = true;
   }
+  const Camera* cam = Camera::main();
+  if (cam && Distance(cam->transform().position(), transform().position()) > simulateDistance) return;
   clock_ += Time::fixedDeltaTime();
   const float gust = 1 + Clamp01(gustiness) * std::sin(clock_ * 0.9f) * std::sin(clock_ * 0.37f + 1);
   cloth_.Step(Time::fixedDeltaTime(), pins, wind * gust, {});
+  moved_ = true;
 }
 
 void ClothFlag::LateUpdate() {
   MeshFilter* f = GetComponent<MeshFilter>();
-  if (!f || !cloth_.ready()) return;
+  if (!f || !cloth_.ready() || !moved_) return;
+  moved_ = false;
   if (!mesh_) {
     mesh_ = std::make_shared<MeshData>();
     mesh_->id = NewMeshId();

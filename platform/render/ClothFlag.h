@@ -18,6 +18,8 @@ public:
   float height = 1.0f;       // metres along the pole
   Vec3 wind{5, 0, 1.5f};     // the air's velocity, world (m/s)
   float gustiness = 0.4f;    // 0 steady .. 1 the wind swings between calm and twice as strong
+  // Metres from the main camera beyond which the flag holds still (too far to see it move).
+  float simulateDistance = 60;
 
   void FixedUpdate() override;
   void LateUpdate() override;
@@ -28,6 +30,7 @@ private:
   Cloth cloth_;
   std::shared_ptr<MeshData> mesh_;
   float clock_ = 0;  // seconds simulated
+  bool moved_ = false;  // stepped since the mesh was last written
 };
 
 }  // namespace cape

@@ -31,43 +31,26 @@
 
 namespace cape {
 
-// A count that scene data must keep within 1..kMax.
-struct CityCount {
-  static constexpr int kMax = 64;
-  int value = 1;
-  constexpr CityCount() = default;
-  constexpr CityCount(int v) : value(v) {}
+// A whole number that scene data must keep within kMin..kMax.
+template <int Min, int Max> struct CityInt {
+  static constexpr int kMin = Min, kMax = Max;
+  int value = Min;
+  constexpr CityInt() = default;
+  constexpr CityInt(int v) : value(v) {}
   constexpr operator int() const { return value; }
 };
-template <> struct FieldCodec<CityCount> {
-  static void Read(const Json& j, CityCount& v, ReadContext& ctx) {
+template <int Min, int Max> struct FieldCodec<CityInt<Min, Max>> {
+  static void Read(const Json& j, CityInt<Min, Max>& v, ReadContext& ctx) {
     int i = 0;
     FieldCodec<int>::Read(j, i, ctx);
-    if (i < 1 || i > CityCount::kMax)
-      ctx.Fail("must be a whole number from 1 to " + std::to_string(CityCount::kMax) + ", found " + j.dump());
+    if (i < Min || i > Max)
+      ctx.Fail("must be a whole number from " + std::to_string(Min) + " to " + std::to_string(Max) + ", found " + j.dump());
     v.value = i;
   }
-  static Json Write(const CityCount& v) { return v.value; }
+  static Json Write(const CityInt<Min, Max>& v) { return v.value; }
 };
-
-// A number of pieces that scene data must keep within 0..kMax.
-struct CityPieces {
-  static constexpr int kMax = 2000;
-  int value = 0;
-  constexpr CityPieces() = default;
-  constexpr CityPieces(int v) : value(v) {}
-  constexpr operator int() const { return value; }
-};
-template <> struct FieldCodec<CityPieces> {
-  static void Read(const Json& j, CityPieces& v, ReadContext& ctx) {
-    int i = 0;
-    FieldCodec<int>::Read(j, i, ctx);
-    if (i < 0 || i > CityPieces::kMax)
-      ctx.Fail("must be a whole number from 0 to " + std::to_string(CityPieces::kMax) + ", found " + j.dump());
-    v.value = i;
-  }
-  static Json Write(const CityPieces& v) { return v.value; }
-};
+using CityCount = CityInt<1, 64>;     // blocks, lots
+using CityPieces = CityInt<0, 2000>;  // people, cars
 
 class CityGenerator : public Component {
   CAPE_COMPONENT(CityGenerator)
