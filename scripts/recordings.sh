@@ -11,7 +11,7 @@ out="$root/docs/sounds"
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for take in street:400 fight:300 chase:400; do
+for take in street:400 fight:300 chase:401; do
   name=${take%%:*}
   frames=${take##*:}
   CAPE_AUDIO="record:$out/$name.wav" "$build/capecity" --headless --scene SoundStage --frames "$frames" \
