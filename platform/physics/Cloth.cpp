@@ -43,7 +43,14 @@ void Cloth::Step(float dt, const std::vector<Vec3>& pins, Vec3 air, const std::v
   clock_ += dt;
   const float keep = std::clamp(1 - settings_.damping, 0.0f, 1.0f);
   const float take = 1 - std::exp(-settings_.drag * dt);  // share of the relative air speed taken up
+  float gustSide = 0, gustUp = 0;
   for (std::size_t i = static_cast<std::size_t>(cols); i < points_.size(); ++i) {
+    if (i % static_cast<std::size_t>(cols) == 0) {
+      // The gusts change along the cloth row by row.
+      const float phase = clock_ * 9.0f + static_cast<float>(i / static_cast<std::size_t>(cols)) * 1.9f;
+      gustSide = std::sin(phase);
+      gustUp = std::cos(phase * 1.3f) * 0.5f;
+    }
     const Vec3 v = (points_[i] - previous_[i]) / dt;
     Vec3 rel = air - v;
     // Gusts across the airflow, different along the cloth, so a streaming cape ripples.
@@ -52,8 +59,7 @@ void Cloth::Step(float dt, const std::vector<Vec3>& pins, Vec3 air, const std::v
       const Vec3 across = glm::cross(rel, Up);
       const float al = glm::length(across);
       const Vec3 side = al > 1e-6f ? across / al : Vec3(1, 0, 0);
-      const float phase = clock_ * 9.0f + static_cast<float>(i) * 0.7f;
-      rel += (side * std::sin(phase) + Up * std::cos(phase * 1.3f) * 0.5f) * (settings_.flutter * speed);
+      rel += (side * gustSide + Up * gustUp) * (settings_.flutter * speed);
     }
     const Vec3 next = points_[i] + (v * keep + rel * take) * dt + Vec3(0, -settings_.gravity, 0) * (dt * dt);
     previous_[i] = points_[i];
@@ -63,10 +69,11 @@ void Cloth::Step(float dt, const std::vector<Vec3>& pins, Vec3 air, const std::v
     previous_[static_cast<std::size_t>(c)] = points_[static_cast<std::size_t>(c)];
     points_[static_cast<std::size_t>(c)] = pins[static_cast<std::size_t>(c)];
   }
-  for (int k = 0; k < settings_.iterations; ++k) Relax(bodies);
+  for (int k = 0; k < settings_.iterations; ++k) Relax();
+  Collide(bodies);
 }
 
-void Cloth::Relax(const std::vector<ClothCapsule>& bodies) {
+void Cloth::Relax() {
   const int cols = settings_.columns;
   auto pinned = [cols](int i) { return i < cols; };
   for (const Link& l : links_) {
@@ -85,6 +92,10 @@ void Cloth::Relax(const std::vector<ClothCapsule>& bodies) {
       b -= fix * 0.5f;
     }
   }
+}
+
+void Cloth::Collide(const std::vector<ClothCapsule>& bodies) {
+  const int cols = settings_.columns;
   for (std::size_t i = static_cast<std::size_t>(cols); i < points_.size(); ++i)
     for (const ClothCapsule& cap : bodies) {
       const Vec3 ab = cap.b - cap.a;

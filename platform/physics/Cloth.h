@@ -48,7 +48,8 @@ private:
     float rest;
     float stiffness;  // 0..1 of the error removed per pass
   };
-  void Relax(const std::vector<ClothCapsule>& bodies);
+  void Relax();                                        // one pass over the links
+  void Collide(const std::vector<ClothCapsule>& bodies);  // out of the body, after the passes
 
   Settings settings_;
   std::vector<Vec3> points_, previous_;

@@ -16,6 +16,7 @@ CAPE_REGISTER(ClothFlag) {
   b.field("gustiness", &ClothFlag::gustiness);
   b.field("simulateDistance", &ClothFlag::simulateDistance);
   b.state("clock", &ClothFlag::clock_);
+  b.state("steps", &ClothFlag::steps_);
 }
 
 void ClothFlag::Pins(std::vector<Vec3>& pins) const {
@@ -43,9 +44,12 @@ void ClothFlag::FixedUpdate() {
   }
   const Camera* cam = Camera::main();
   if (cam && Distance(cam->transform().position(), transform().position()) > simulateDistance) return;
-  clock_ += Time::fixedDeltaTime();
+  // Every second fixed step, two steps' worth: a flag needs no finer time than that.
+  if (++steps_ % 2) return;
+  const float dt = 2 * Time::fixedDeltaTime();
+  clock_ += dt;
   const float gust = 1 + Clamp01(gustiness) * std::sin(clock_ * 0.9f) * std::sin(clock_ * 0.37f + 1);
-  cloth_.Step(Time::fixedDeltaTime(), pins, wind * gust, {});
+  cloth_.Step(dt, pins, wind * gust, {});
   moved_ = true;
 }
 

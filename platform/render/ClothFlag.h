@@ -31,6 +31,7 @@ private:
   std::shared_ptr<MeshData> mesh_;
   float clock_ = 0;  // seconds simulated
   bool moved_ = false;  // stepped since the mesh was last written
+  int steps_ = 0;       // fixed steps seen while near enough to move
 };
 
 }  // namespace cape
