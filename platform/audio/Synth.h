@@ -9,7 +9,7 @@
 // The clips: interface "click", "pickup"; bodies "step" (a heel on concrete), "punch",
 // "whoosh"; guns "gunshot" and by calibre "gunshot_pistol", "gunshot_rifle", "gunshot_shotgun",
 // "dry_fire", "reload", "laser"; the world "glass", "door", "explosion", "engine_loop",
-// "rotor_loop", "siren"; ambience "city_traffic_loop" (streets), "wind_loop" (rooftops); music
+// "rotor_loop", "siren", "cry"; ambience "city_traffic_loop" (streets), "wind_loop" (rooftops); music
 // (eight bars each) "music_menu_loop", "music_calm_loop" (roaming), "music_tense_loop" (wanted).
 #include <optional>
 #include <string>
