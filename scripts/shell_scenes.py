@@ -109,7 +109,9 @@ def splash():
     ], active=False)
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
-        obj("Ads", [{"type": "MyAdsManager", "fields": {"adsType": 0, "adPriority": 0, "canShowVidnetBanner": True}}]),
+        obj("Ads", [{"type": "AdNetworkConfig"},
+                    {"type": "MyAdsManager", "fields": {"adsType": 0, "adPriority": 0, "canShowVidnetBanner": True}}]),
+        obj("Listener", [{"type": "AudioListener"}]),
         obj("Splash", [{"type": "Splash", "fields": dict(progress_fields(), PrivacyP="/Canvas/Privacy")}]),
         obj("Connectivity", [{"type": "internetChecker", "fields": {"AlertCanvas": "/Canvas/Alert"}}]),
         canvas([title(pos=(0, -120)), label("Tagline", "The city needs a hero", (0, -190), amin=(0.5, 1),
@@ -185,10 +187,15 @@ def main_menu():
         button("Privacy", "Privacy", (170, -140), [call("/Canvas", "SocialSharing", "PrivacyPolicy")], (150, 56),
                label_size=20),
         label("ShareNotice", "", (0, 40), (700, 40), (0.5, 0), (0.5, 0), 20, ACCENT, active=False),
+        # The ad clock: shown in the last seconds before the next ad break.
+        obj("AdTimer", [rect((0, 1), (0, 1), (200, 50), (120, -45)), image(PANEL)],
+            [label("Clock", "", (0, 0), (200, 50), font=24, color=ACCENT)], active=False),
     ])
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         obj("GameManager", [{"type": "GameManager"}]),
+        obj("AdTimer", [{"type": "TimerAds", "fields": {"Timer": "/Canvas/Home/AdTimer",
+                                                         "timeText": "/Canvas/Home/AdTimer/Clock"}}]),
         canvas([home, character_page, logic], [
             {"type": "MainMenuUIHandler", "fields": {
                 "mainMenuParent": "/Canvas/Home", "characterSelectionParent": page,

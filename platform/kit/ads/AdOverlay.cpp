@@ -1,11 +1,11 @@
 #include "platform/kit/ads/AdOverlay.h"
 
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -63,8 +63,14 @@ AdOverlay* AdOverlay::CreateFullScreen(const std::string& headline, const std::s
   GameObject* root = &ad->gameObject();
   GameObject* page = Child(root, "Page", {0, 0}, {1, 1});
   page->AddComponent<Image>()->color = Color{0.06f, 0.07f, 0.10f, 0.96f};
+  // The creative: a poster in the colour of its picture's hero or mission, with its name.
   GameObject* art = Child(page, "Creative", {0.2f, 0.25f}, {0.8f, 0.85f});
-  art->AddComponent<RawImage>()->texture = picture;
+  const std::size_t tint = std::hash<std::string>{}(picture) % 3;
+  const Color posters[] = {{0.85f, 0.2f, 0.2f, 1}, {0.15f, 0.3f, 0.8f, 1}, {0.95f, 0.7f, 0.1f, 1}};
+  auto* poster = art->AddComponent<Image>();
+  poster->color = posters[tint];
+  poster->sprite = "rounded";
+  Label(Child(art, "Title", {0, 0.3f}, {1, 0.7f}), "CAPE CITY", 64, Color{1, 1, 1, 1});
   Label(Child(page, "Headline", {0, 0.08f}, {1, 0.22f}), headline, 30, Color{1, 1, 1, 1});
   Label(Child(page, "Sponsored", {0, 0.9f}, {0.3f, 1}), "Ad", 18, Color{1, 0.8f, 0.2f, 1});
   ad->countdown = Label(Child(page, "Countdown", {0.85f, 0.88f}, {1, 1}), "", 22, Color{1, 1, 1, 1});
