@@ -19,6 +19,7 @@ struct RunnerOptions {
   std::string screenshot;
   bool offline = false;     // the internet reads as not reachable
   bool help = false;
+  bool components = false;  // print the scene-data reference and stop
 };
 
 // Parses the command line; throws std::invalid_argument with one clear message.
