@@ -417,7 +417,7 @@ void MyAdsManager::GiveReward() {
   if (rewardedAction) {
     rewardedAction();
   } else {
-    const auto listeners = rewardListeners_.load();
+    const auto listeners = std::atomic_load(&rewardListeners_);
     for (const auto& [token, fn] : listeners->list) fn();
   }
   rewardedAction = nullptr;
@@ -427,20 +427,20 @@ void MyAdsManager::GiveReward() {
 void MyAdsManager::SubscribeRewardedVideoAdCompleted(RewardListener fn, int* token) {
   const int id = nextToken_++;
   if (token) *token = id;
-  auto current = rewardListeners_.load();
+  auto current = std::atomic_load(&rewardListeners_);
   for (;;) {
     auto next = std::make_shared<Listeners>(*current);
     next->list.emplace_back(id, fn);
-    if (rewardListeners_.compare_exchange_weak(current, std::shared_ptr<const Listeners>(next))) return;
+    if (std::atomic_compare_exchange_weak(&rewardListeners_, &current, std::shared_ptr<const Listeners>(next))) return;
   }
 }
 
 void MyAdsManager::UnsubscribeRewardedVideoAdCompleted(int token) {
-  auto current = rewardListeners_.load();
+  auto current = std::atomic_load(&rewardListeners_);
   for (;;) {
     auto next = std::make_shared<Listeners>(*current);
     std::erase_if(next->list, [token](const auto& e) { return e.first == token; });
-    if (rewardListeners_.compare_exchange_weak(current, std::shared_ptr<const Listeners>(next))) return;
+    if (std::atomic_compare_exchange_weak(&rewardListeners_, &current, std::shared_ptr<const Listeners>(next))) return;
   }
 }
 

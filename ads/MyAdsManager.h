@@ -135,7 +135,9 @@ private:
   struct Listeners {
     std::vector<std::pair<int, RewardListener>> list;
   };
-  std::atomic<std::shared_ptr<const Listeners>> rewardListeners_{std::make_shared<const Listeners>()};
+  // Read and replaced only through std::atomic_load / std::atomic_compare_exchange_weak (the
+  // browser build's library has no std::atomic<std::shared_ptr>).
+  std::shared_ptr<const Listeners> rewardListeners_ = std::make_shared<const Listeners>();
   std::atomic<int> nextToken_{1};
 };
 

@@ -2,7 +2,9 @@
 // during full-screen ads, network priority and the banner's retries.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ads/MyAdsManager.h"
 #include "platform/audio/AudioListener.h"
@@ -145,7 +147,9 @@ TEST(MyAdsManagerTest, ThePriorityPicksTheFirstNetworkAndFallsBackToTheOther) {
     const FullScreenAd* shown = w.net().fullScreen();
     EXPECT_EQ(shown ? shown->network : std::string(), c.shows);
     EXPECT_EQ(w.Requests("Admob/interstitial"), admobBefore + c.newAdmobRequests);
-    if (c.shows.empty()) EXPECT_EQ(w.Requests("Vidnet/video"), vidnetBefore + 1);
+    if (c.shows.empty()) {
+      EXPECT_EQ(w.Requests("Vidnet/video"), vidnetBefore + 1);
+    }
   }
 }
 
@@ -184,6 +188,22 @@ TEST(MyAdsManagerTest, AVidnetShowThatIsNotCompletedRestoresTheSoundWithoutRewar
   w.WatchAndClose();
   w.world.RunSeconds(0.6f);
   EXPECT_EQ(standing, 1);
+}
+
+TEST(MyAdsManagerTest, ConcurrentRewardSubscriptionsAreAllKept) {
+  AdsWorld w;
+  std::atomic<int> paid{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) w.ads->SubscribeRewardedVideoAdCompleted([&] { ++paid; });
+    });
+  for (auto& t : threads) t.join();
+  int token = 0;
+  w.ads->SubscribeRewardedVideoAdCompleted([&] { paid += 1000; }, &token);
+  w.ads->UnsubscribeRewardedVideoAdCompleted(token);
+  w.ads->GiveReward();
+  EXPECT_EQ(paid.load(), 800);
 }
 
 TEST(MyAdsManagerTest, AnAppOpenAdOlderThanFourHoursIsNotShown) {

@@ -30,8 +30,12 @@ void AdNetworks::After(float seconds, std::function<void()> fn) {
 }
 
 void AdNetworks::RunOnWorkerThread(const std::function<void()>& fn) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  fn();  // the browser build has no threads: the work still reaches the main thread by the queue
+#else
   std::thread worker(fn);
   worker.join();
+#endif
 }
 
 double AdNetworks::now() const { return Engine::Current().time().unscaledTime; }
