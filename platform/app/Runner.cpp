@@ -12,6 +12,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <SDL2/SDL.h>
+
 #include "platform/app/ComponentReference.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/QuitSave.h"
@@ -33,7 +35,7 @@ namespace fs = std::filesystem;
 std::string RunnerUsage() {
   return "usage: capecity [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
          "                [--assets DIR] [--save-dir DIR] [--input FILE.json] [--dump FILE.json]\n"
-         "                [--screenshot FILE.png]\n"
+         "                [--screenshot FILE.png] [--offline]\n"
          "       capecity --components   (every scene component: fields, types, defaults, operations)\n";
 }
 
@@ -84,6 +86,7 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
     else if (a == "--input") o.input = path("file");
     else if (a == "--dump") o.dump = path("file");
     else if (a == "--screenshot") o.screenshot = path("file");
+    else if (a == "--offline") o.offline = true;
     else throw std::invalid_argument("unknown argument \"" + a + "\"");
   }
   return o;
@@ -177,6 +180,9 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     if (why.empty() && opener->Open(url, &why)) return;
     Log::Warning("could not open address " + url + ": " + why);
   };
+  if (options.offline) engine.app().internetReachability = 0;
+  if (windowed)
+    engine.app().setClipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
   QuitSave quitSave(engine);
   int ran = 0;
   std::size_t next = 0;

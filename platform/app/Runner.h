@@ -17,6 +17,7 @@ struct RunnerOptions {
   std::string input;
   std::string dump;
   std::string screenshot;
+  bool offline = false;     // the internet reads as not reachable
   bool help = false;
   bool components = false;  // print the scene-data reference and stop
 };

@@ -11,4 +11,10 @@ void OpenURL(const std::string& url) {
   else Log::Info("open address: " + url);
 }
 
+bool SetClipboard(const std::string& text) {
+  if (State().setClipboard && State().setClipboard(text)) return true;
+  Log::Info("clipboard: " + text);
+  return false;
+}
+
 }  // namespace cape::Application

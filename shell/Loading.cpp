@@ -1,0 +1,7 @@
+#include "shell/Loading.h"
+
+namespace cape {
+
+CAPE_REGISTER(Loading) { RegisterShared(b); }
+
+}  // namespace cape

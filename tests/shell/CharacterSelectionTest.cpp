@@ -1,0 +1,137 @@
+// The character screen and the main menu's pages: ownership, the chosen character, purchases
+// and the stat bars.
+#include <gtest/gtest.h>
+
+#include "platform/storage/SavedValues.h"
+#include "shell/CharacterDetails.h"
+#include "shell/CharacterSelectionBehaviour.h"
+#include "shell/MainMenuUIHandler.h"
+#include "shell/PlayerPrefsManager.h"
+#include "tests/support/SceneTestContext.h"
+
+namespace cape {
+namespace {
+
+// A main menu with a character screen of three characters priced 0, 300 and 900.
+struct MenuWorld {
+  explicit MenuWorld(std::map<std::string, int> saved = {}) {
+    for (auto& [k, v] : saved) SavedValues::Current().Set(k, v);
+    world.SpawnWith<PlayerPrefsManager>("Prefs");
+    GameObject* menuObject = world.Spawn("Menu");
+    home = world.Spawn("Home", menuObject);
+    page = world.Spawn("CharacterPage", menuObject);
+    GameObject* screen = world.Spawn("Screen", menuObject);
+    GameObject* stand = world.Spawn("Stand");
+    const int prices[] = {0, 300, 900};
+    const float speeds[] = {80, 100, 40};
+    for (int i = 0; i < 3; ++i) {
+      auto* d = world.Add<CharacterDetails>(world.Spawn("Character" + std::to_string(i), stand));
+      d->price = prices[i];
+      d->speed = speeds[i];
+      d->strength = 50;
+      d->height = 120;
+    }
+    selection = world.Add<CharacterSelectionBehaviour>(screen);
+    selection->charactersParentObject = stand;
+    selection->previousButtonObject = world.Spawn("Prev", screen);
+    selection->nextButtonObject = world.Spawn("Next", screen);
+    selection->speedBar = world.Add<Image>(world.Spawn("Speed", screen));
+    selection->characterBuyButton = world.Add<Button>(world.Spawn("Buy", screen));
+    selection->characterPriceText = world.Add<Text>(world.Spawn("Price", screen));
+    selection->lockImage = world.Add<Image>(world.Spawn("Lock", screen));
+    selection->UnlockIn = world.Add<Image>(world.Spawn("UnlockIn", screen));
+    selection->coinText = world.Add<Text>(world.Spawn("ScreenCoins", screen));
+    selection->Thankyou = world.Spawn("Thanks", screen);
+    menu = world.Add<MainMenuUIHandler>(menuObject);
+    menu->mainMenuParent = home;
+    menu->characterSelectionParent = page;
+    menu->coinText = world.Add<Text>(world.Spawn("Coins", home));
+    world.Step();
+  }
+  int Saved(const std::string& k) { return SavedValues::Current().Get(k); }
+  bool Shown(const char* path) { return world.engine.FindObject(path)->activeSelf(); }
+  bool Logged(const std::string& line) {
+    const auto& l = world.engine.log().lines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
+  test::SceneTestContext world{0.05f};
+  GameObject *home, *page;
+  CharacterSelectionBehaviour* selection;
+  MainMenuUIHandler* menu;
+};
+
+TEST(CharacterSelectionTest, AFreshInstallOwnsAndChoosesTheFirstCharacter) {
+  MenuWorld w;
+  EXPECT_EQ(w.Saved("Character0"), 1);
+  EXPECT_EQ(w.Saved("SelectedCharacter"), 1);
+  EXPECT_TRUE(w.Shown("/Stand/Character0"));
+  EXPECT_FALSE(w.Shown("/Stand/Character1"));
+  EXPECT_FALSE(w.Shown("/Menu/Screen/Prev"));
+  EXPECT_TRUE(w.Shown("/Menu/Screen/Next"));
+  EXPECT_FALSE(w.Shown("/Menu/Screen/Buy"));
+  EXPECT_TRUE(w.home->activeSelf());
+  EXPECT_FALSE(w.page->activeSelf());
+  EXPECT_TRUE(w.world.engine.FindObject("/Stand/Character0")->GetComponent<CharacterDetails>()->owned);
+}
+
+TEST(CharacterSelectionTest, BuyingNeedsTheWholePrice) {
+  struct Case {
+    int coins;
+    bool bought;
+    int coinsAfter;
+  } cases[] = {{300, true, 0}, {299, false, 299}, {1000, true, 700}};
+  for (const Case& c : cases) {
+    MenuWorld w({{"Coins", c.coins}});
+    w.menu->GotoCharacterSelection();
+    w.selection->ShowNextCharacter();
+    EXPECT_TRUE(w.Shown("/Menu/Screen/Buy"));
+    EXPECT_EQ(w.selection->characterPriceText->text, "300");
+    EXPECT_EQ(w.Saved("SelectedCharacter"), 1);  // a locked character is not chosen
+    w.selection->BuyCharacter();
+    EXPECT_EQ(w.Saved("Coins"), c.coinsAfter);
+    EXPECT_EQ(w.Saved("Character1"), c.bought ? 1 : 0);
+    EXPECT_EQ(w.Saved("SelectedCharacter"), c.bought ? 2 : 1);
+    EXPECT_EQ(w.Shown("/Menu/Screen/Buy"), !c.bought);
+    EXPECT_EQ(w.Logged("Not Enough Money!"), !c.bought);
+    EXPECT_EQ(w.menu->coinText->text, c.bought ? std::to_string(c.coinsAfter) : std::to_string(c.coins));
+  }
+}
+
+TEST(CharacterSelectionTest, HomeShowsTheChosenCharacterAfterPagingToALockedOne) {
+  MenuWorld w({{"Character1", 1}, {"SelectedCharacter", 2}});
+  EXPECT_TRUE(w.Shown("/Stand/Character1"));
+  w.menu->GotoCharacterSelection();
+  w.selection->ShowNextCharacter();  // the locked third one
+  EXPECT_TRUE(w.Shown("/Stand/Character2"));
+  EXPECT_FALSE(w.Shown("/Menu/Screen/Next"));
+  w.menu->GotoHome();
+  EXPECT_TRUE(w.Shown("/Stand/Character1"));
+  EXPECT_FALSE(w.Shown("/Stand/Character2"));
+  EXPECT_FALSE(w.Shown("/Menu/Screen/Lock"));
+  EXPECT_EQ(w.Saved("SelectedCharacter"), 2);
+}
+
+TEST(CharacterSelectionTest, StatBarsSettleJustAboveTheirStat) {
+  MenuWorld w;
+  w.world.Step(30);
+  const float fill = w.selection->speedBar->fillAmount();
+  EXPECT_GE(fill, 0.8f);
+  EXPECT_LE(fill, 0.8005f);
+  w.selection->ShowNextCharacter();  // speed 100: full
+  w.world.Step(30);
+  EXPECT_EQ(w.selection->speedBar->fillAmount(), 1.0f);
+}
+
+TEST(CharacterSelectionTest, TheCoinRewardAddsFiveHundredEachTime) {
+  MenuWorld w({{"Coins", 10}});
+  w.selection->coinads();
+  w.selection->Rewardedvideovidnet();
+  EXPECT_EQ(w.Saved("Coins"), 1010);
+  EXPECT_EQ(w.selection->coinText->text, "1010");
+  EXPECT_TRUE(w.Shown("/Menu/Screen/Thanks"));
+  w.selection->tnakyouoff();
+  EXPECT_FALSE(w.Shown("/Menu/Screen/Thanks"));
+}
+
+}  // namespace
+}  // namespace cape
