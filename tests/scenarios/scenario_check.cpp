@@ -153,6 +153,13 @@ bool CheckOnDump(const Json& dump, const Json& c, const std::string& stderrText,
     }
     return true;
   }
+  // "absent" on an object alone asks that the object be gone (with a component or field, that
+  // those be gone).
+  if (c.contains("absent") && c.contains("object") && !c.contains("component") && !c.contains("key") &&
+      !c.contains("active")) {
+    why = "object " + c["object"].get<std::string>() + " is still there";
+    return FindObject(dump, c["object"]) == nullptr;
+  }
   Json value;
   if (!Select(dump, c, value, why)) return c.contains("absent");
   if (c.contains("active")) {
