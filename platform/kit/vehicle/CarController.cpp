@@ -145,9 +145,11 @@ bool CarController::PlayerDrives() const {
 }
 
 void CarController::ReadPlayerInput() {
+  // Keys, the virtual axes and the on-screen pedal (a virtual button named after its axis) add up.
   const VirtualInput& buttons = VirtualInput::Layer(1);
-  SetInputs(Input::GetAxis("Vertical"), Input::GetAxis("Horizontal"), buttons.GetButton("Jump"),
-            buttons.GetButton("Sprint"));
+  const float throttle = Input::GetAxis("Vertical") + buttons.GetAxis("Vertical") + (buttons.GetButton("Vertical") ? 1.0f : 0.0f);
+  const float steer = Input::GetAxis("Horizontal") + buttons.GetAxis("Horizontal");
+  SetInputs(throttle, steer, buttons.GetButton("Jump"), buttons.GetButton("Sprint"));
 }
 
 void CarController::Update() {
