@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
+#include "platform/input/VirtualInput.h"
 #include "ui/GameplayUIHandler.h"
 #include "vehicles/Movement.h"
 
@@ -30,9 +31,12 @@ void HeliControls::Update() {
     const Joystick* xz = hud ? hud->moveXZJoystick.get() : nullptr;
     const Joystick* y = hud ? hud->moveYJoystick.get() : nullptr;
     const Joystick* yaw = hud ? hud->rotateYJoystick.get() : nullptr;
-    vertical = Input::GetAxis("Vertical") + (xz ? xz->Vertical() : 0.0f);
-    horizontal = Input::GetAxis("Horizontal") + (xz ? xz->Horizontal() : 0.0f);
-    upDown = Input::GetAxis("UpDown") + (y ? y->Vertical() : 0.0f);
+    // The virtual axes: keys (engine axes) and the axes the on-screen controls press.
+    const VirtualInput& pressed = VirtualInput::Layer(1);
+    auto axis = [&](const char* name) { return Input::GetAxis(name) + pressed.GetAxis(name); };
+    vertical = axis("Vertical") + (xz ? xz->Vertical() : 0.0f);
+    horizontal = axis("Horizontal") + (xz ? xz->Horizontal() : 0.0f);
+    upDown = axis("UpDown") + (y ? y->Vertical() : 0.0f);
     rotate = yaw ? yaw->Horizontal() : 0.0f;
   }
   if (Movement* m = move.get()) {
