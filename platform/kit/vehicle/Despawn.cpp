@@ -1,0 +1,30 @@
+#include "platform/kit/vehicle/Despawn.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/TrafficManager.h"
+
+namespace cape {
+
+CAPE_REGISTER(Despawn) {
+  b.field("human", &Despawn::human);
+  b.field("vehicle", &Despawn::vehicle);
+  b.field("cop", &Despawn::cop);
+  b.field("clearDistance", &Despawn::clearDistance);
+  b.field("checkInterval", &Despawn::checkInterval);
+}
+
+void Despawn::Update() {
+  sinceCheck_ += Time::deltaTime();
+  if (sinceCheck_ < checkInterval) return;
+  sinceCheck_ = 0;
+  const TrafficManager* traffic = TrafficManager::Instance();
+  const Transform* view = traffic ? traffic->ViewPoint() : nullptr;
+  if (!view) return;
+  if (const AIVehicle* ai = GetComponent<AIVehicle>(); ai && ai->drivenByPlayer()) return;
+  if (Distance(view->position(), transform().position()) > clearDistance)
+    Engine::Current().Destroy(&gameObject());
+}
+
+}  // namespace cape

@@ -1,0 +1,24 @@
+#pragma once
+// Clears a city person or vehicle away once it is far from the traffic manager's view point
+// (the camera in use), so that the traffic manager can bring a new one in near the player.
+// A vehicle the player drives is never cleared.
+#include "platform/data/Reflection.h"
+
+namespace cape {
+
+class Despawn : public Component {
+  CAPE_COMPONENT(Despawn)
+public:
+  bool human = false;
+  bool vehicle = false;
+  bool cop = false;
+  float clearDistance = 150;  // metres from the view point
+  float checkInterval = 0.5f; // seconds between distance checks
+
+  void Update() override;
+
+private:
+  float sinceCheck_ = 0;
+};
+
+}  // namespace cape

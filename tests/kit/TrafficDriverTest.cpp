@@ -1,0 +1,159 @@
+// The traffic driver: laps a loop of way-point nodes keeping to its lane, stops and waits for
+// what blocks the lane (or while told to), and picks junction exits at random but never the way
+// it came.
+#include <cmath>
+#include <set>
+
+#include "platform/core/Random.h"
+#include "platform/kit/vehicle/Junction.h"
+#include "platform/kit/vehicle/WayPoint.h"
+#include "platform/physics/SphereCollider.h"
+#include "tests/kit/CarFixture.h"
+
+namespace cape::test {
+namespace {
+
+class TrafficDriverTest : public CarFixture {
+protected:
+  // Way-point nodes (triggers on the "Node" layer) through `points`, each linked to the next;
+  // `loop` links the last back to the first.
+  std::vector<GameObject*> Lane(const std::vector<Vec3>& points, bool loop) {
+    std::vector<GameObject*> nodes;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      GameObject* n = world.Spawn("Node" + std::to_string(i));
+      n->layer = 9;
+      n->transform().setPosition(points[i]);
+      auto* s = n->AddComponent<SphereCollider>();
+      s->radius = 0.5f;
+      s->isTrigger = true;
+      n->AddComponent<WayPoint>();
+      nodes.push_back(n);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      auto* w = nodes[i]->GetComponent<WayPoint>();
+      if (i + 1 < nodes.size()) w->nextNode = &nodes[i + 1]->transform();
+      else if (loop) w->nextNode = &nodes[0]->transform();
+      if (i > 0) w->previousNode = &nodes[i - 1]->transform();
+    }
+    return nodes;
+  }
+  // Points every `step` metres along the corners of a closed polygon.
+  static std::vector<Vec3> Along(const std::vector<Vec3>& corners, float step) {
+    std::vector<Vec3> out;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const Vec3 a = corners[i], b = corners[(i + 1) % corners.size()];
+      const int n = static_cast<int>(Distance(a, b) / step);
+      for (int k = 0; k < n; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
+    }
+    return out;
+  }
+  // Distance on the ground from p to the closed polygon.
+  static float OffLoop(Vec3 p, const std::vector<Vec3>& corners) {
+    float best = 1e9f;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const Vec3 a = corners[i], b = corners[(i + 1) % corners.size()];
+      Vec3 ab = b - a, ap = p - a;
+      ab.y = ap.y = 0;
+      const float t = Clamp01(Dot(ap, ab) / Dot(ab, ab));
+      Vec3 d = ap - ab * t;
+      best = std::min(best, Magnitude(d));
+    }
+    return best;
+  }
+  void Drive(GameObject* firstNode) {
+    ai->vehicleStatus = AIVehicle::DrivenByAI;
+    ai->currentNode = &firstNode->transform();
+  }
+};
+
+TEST_F(TrafficDriverTest, LapsItsLoopWithoutLeavingTheLane) {
+  const std::vector<Vec3> corners{{0, 0, 0}, {0, 0, 90}, {70, 0, 90}, {70, 0, 0}};
+  auto nodes = Lane(Along(corners, 10), true);
+  SpawnCar(AIVehicle::DrivenByAI, Vec3(0, 0.7f, -6));
+  Drive(nodes[1]);
+  float worst = 0, lowestUp = 1;
+  std::set<Transform*> visited;
+  int changes = 0;
+  Transform* last = ai->currentNode.get();
+  for (int i = 0; i < static_cast<int>(90 / world.dt); ++i) {
+    world.Step();
+    if (i > 50) worst = std::max(worst, OffLoop(car->transform().position(), corners));
+    lowestUp = std::min(lowestUp, car->transform().up().y);
+    if (ai->currentNode.get() != last) {
+      last = ai->currentNode.get();
+      visited.insert(last);
+      ++changes;
+    }
+  }
+  // Within a lane's width (3.5 m) of the lane's centre line: it cuts a square corner by the chord
+  // between the node it gives up on (4 m short) and the next one.
+  EXPECT_LT(worst, 3.5f) << "left its lane";
+  EXPECT_GT(lowestUp, 0.9f);
+  EXPECT_EQ(visited.size(), nodes.size());  // every node of the loop, in turn
+  EXPECT_GT(changes, static_cast<int>(nodes.size()) * 2);  // more than two laps in 90 s
+}
+
+TEST_F(TrafficDriverTest, StopsBeforeWhatBlocksTheLaneAndGoesOnOnceItHasGone) {
+  std::vector<Vec3> points;
+  for (int z = 0; z <= 300; z += 10) points.push_back(Vec3(0, 0, static_cast<float>(z)));
+  auto nodes = Lane(points, false);
+  GameObject* block = world.Spawn("StalledCar");
+  block->layer = 13;
+  block->transform().setPosition(Vec3(0, 0.8f, 60));
+  block->AddComponent<BoxCollider>()->size = Vec3(1.8f, 1.5f, 4);
+  SpawnCar();
+  Drive(nodes[0]);
+  world.RunSeconds(15);
+  const float bumper = car->transform().position().z + ai->frontOffset;
+  EXPECT_TRUE(ai->blocked());
+  EXPECT_LT(bumper, 58.0f);  // short of the stalled car's tail
+  EXPECT_GT(bumper, 40.0f);  // but it did drive up to it
+  EXPECT_NEAR(car->vehicleSpeed, 0, 1);
+  block->SetActive(false);
+  world.RunSeconds(8);
+  EXPECT_FALSE(ai->blocked());
+  EXPECT_GT(car->transform().position().z, 75);
+}
+
+TEST_F(TrafficDriverTest, ForceBrakeHoldsItStill) {
+  auto nodes = Lane({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}}, false);
+  SpawnCar();
+  Drive(nodes[0]);
+  world.RunSeconds(4);
+  ASSERT_GT(car->vehicleSpeed, 15);
+  ai->forceBrake = true;
+  world.RunSeconds(4);
+  EXPECT_NEAR(car->vehicleSpeed, 0, 1);
+  const float z = car->transform().position().z;
+  world.RunSeconds(2);
+  EXPECT_NEAR(car->transform().position().z, z, 0.2f);
+}
+
+TEST(JunctionTest, PicksEveryExitButTheOneItCameFrom) {
+  SceneTestContext world;
+  GameObject* j = world.Spawn("Junction");
+  auto* junction = j->AddComponent<Junction>();
+  GameObject* exits[4];
+  for (int i = 0; i < 4; ++i) exits[i] = world.Spawn("Exit" + std::to_string(i));
+  junction->numberOfExits = 4;
+  junction->exit1 = &exits[0]->transform();
+  junction->exit2 = &exits[1]->transform();
+  junction->exit3 = &exits[2]->transform();
+  junction->exit4 = &exits[3]->transform();
+  std::set<Transform*> seen;
+  for (int i = 0; i < 200; ++i) {
+    Transform* e = junction->ChooseExit(&exits[2]->transform());
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e, &exits[2]->transform());
+    seen.insert(e);
+  }
+  EXPECT_EQ(seen.size(), 3u);
+  // A dead end (its only exit is the way in) turns back rather than stopping for good.
+  junction->numberOfExits = 1;
+  EXPECT_EQ(junction->ChooseExit(&exits[0]->transform()), &exits[0]->transform());
+  // Exits beyond the count are not used.
+  EXPECT_EQ(junction->Exit(2), nullptr);
+}
+
+}  // namespace
+}  // namespace cape::test

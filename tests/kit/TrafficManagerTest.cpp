@@ -1,0 +1,97 @@
+// The traffic manager keeps its number of cars around the camera: new ones come in out of view,
+// at the right distance and clear of each other, already driving; cars left far behind are
+// cleared, and nothing new comes while spawning is paused.
+#include <map>
+
+#include "platform/kit/vehicle/Despawn.h"
+#include "platform/kit/vehicle/TrafficManager.h"
+#include "platform/kit/vehicle/WayPoint.h"
+#include "platform/render/Camera.h"
+#include "tests/kit/CarFixture.h"
+
+namespace cape::test {
+namespace {
+
+class TrafficManagerTest : public CarFixture {
+protected:
+  void SetUp() override {
+    CarFixture::SetUp();
+    // One lane along +Z through the origin.
+    GameObject* prev = nullptr;
+    for (int z = -400; z <= 400; z += 10) {
+      GameObject* n = world.Spawn("Node" + std::to_string(z));
+      n->transform().setPosition(Vec3(0, 0, static_cast<float>(z)));
+      auto* w = n->AddComponent<WayPoint>();
+      if (prev) {
+        prev->GetComponent<WayPoint>()->nextNode = &n->transform();
+        w->previousNode = &prev->transform();
+      }
+      prev = n;
+    }
+    camera = world.Spawn("PlayerCamera");
+    camera->transform().setPosition(Vec3(0, 2, 0));  // looking up the lane (+Z)
+    camera->AddComponent<Camera>();
+    auto tpl = std::make_shared<Template>();
+    tpl->file = "templates/TestTrafficCar.json";
+    tpl->data = Json::parse(R"({"name": "TrafficCar", "components": [
+      {"type": "BoxCollider", "fields": {"size": [1.8, 0.7, 4.2], "center": [0, 0.3, 0]}},
+      {"type": "Rigidbody", "fields": {"mass": 1200}},
+      {"type": "AIVehicle"}, {"type": "CarController"},
+      {"type": "Despawn", "fields": {"vehicle": true, "clearDistance": 150}}]})");
+    traffic = world.SpawnWith<TrafficManager>("Traffic");
+    traffic->playerCamera = camera;
+    traffic->carTemplates.push_back(TemplateRef{tpl});
+    traffic->maxCars = 5;
+    traffic->spawnInterval = 0.2f;
+  }
+  std::vector<AIVehicle*> Cars() { return world.engine.FindObjectsOfType<AIVehicle>(); }
+  // Runs, noting where each car was first seen.
+  void Run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / world.dt); ++i) {
+      world.Step();
+      for (AIVehicle* a : Cars())
+        if (!firstSeen.count(a)) firstSeen[a] = a->transform().position();
+    }
+  }
+
+  GameObject* camera = nullptr;
+  TrafficManager* traffic = nullptr;
+  std::map<AIVehicle*, Vec3> firstSeen;
+};
+
+TEST_F(TrafficManagerTest, KeepsItsCarsAliveOutOfViewAndClearOfEachOther) {
+  Run(5);
+  const auto cars = Cars();
+  EXPECT_EQ(static_cast<int>(cars.size()), traffic->maxCars);
+  for (const auto& [car, p] : firstSeen) {
+    EXPECT_LT(p.z, 0) << "spawned in view";
+    const float d = Distance(p, camera->transform().position());
+    EXPECT_GE(d, traffic->spawnDistanceMin - 1);
+    EXPECT_LE(d, traffic->spawnDistanceMax + 1);
+    EXPECT_EQ(car->vehicleStatus, AIVehicle::DrivenByAI);
+  }
+  for (std::size_t i = 0; i < cars.size(); ++i)
+    for (std::size_t j = i + 1; j < cars.size(); ++j)
+      EXPECT_GT(Distance(cars[i]->transform().position(), cars[j]->transform().position()), 4) << i << " " << j;
+  // They drive off along the lane.
+  Run(3);
+  for (AIVehicle* a : Cars()) EXPECT_GT(a->transform().position().z, firstSeen[a].z + 5);
+}
+
+TEST_F(TrafficManagerTest, ClearsCarsLeftFarBehindAndPausesOnRequest) {
+  Run(3);
+  ASSERT_EQ(static_cast<int>(Cars().size()), 5);
+  traffic->pauseSpawning = true;
+  camera->transform().setPosition(Vec3(600, 2, 0));  // far from every node and car
+  Run(1.5f);
+  EXPECT_TRUE(Cars().empty());
+  camera->transform().setPosition(Vec3(0, 2, 0));
+  Run(2);
+  EXPECT_TRUE(Cars().empty()) << "spawned while paused";
+  traffic->pauseSpawning = false;
+  Run(2);
+  EXPECT_EQ(static_cast<int>(Cars().size()), 5);
+}
+
+}  // namespace
+}  // namespace cape::test

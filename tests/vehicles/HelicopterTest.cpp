@@ -1,0 +1,151 @@
+// The helicopter's flight model against its rules: the rotor spins up by a fixed step per frame
+// and the machine only lifts once it passes the threshold; the climb follows the up/down input;
+// no input hangs still; the engine off spins down and lets it fall; the sound eases to its pitch.
+#include <gtest/gtest.h>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/Synth.h"
+#include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "tests/support/SceneTestContext.h"
+#include "vehicles/HeliAudioManager.h"
+#include "vehicles/HeliControls.h"
+#include "vehicles/Movement.h"
+#include "vehicles/Rotator.h"
+
+namespace cape::test {
+namespace {
+
+class HelicopterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    GameObject* ground = world.Spawn("Roof");
+    ground->transform().setPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+
+    heli = world.Spawn("Helicopter");
+    heli->transform().setPosition(Vec3(0, 0.01f, 0));
+    auto* box = heli->AddComponent<BoxCollider>();
+    box->size = Vec3(2, 1.6f, 5);
+    box->center = Vec3(0, 0.8f, 0);
+    body = heli->AddComponent<Rigidbody>();
+    body->mass = 1500;
+    heli->AddComponent<AudioSource>();
+    rotor = heli->AddComponent<Rotator>();
+    GameObject* blade = world.Spawn("Rotor", heli);
+    rotor->fans.push_back(FanSettings{Ref<Transform>(&blade->transform()), Vec3(0, 1, 0)});
+    audio = heli->AddComponent<HeliAudioManager>();
+    audio->onPitch = 1;
+    audio->movingPitch = 1.4f;
+    audio->offPitch = 0.2f;
+    audio->pitchSmoothness = 0.3f;
+    audio->audioClip = SynthClip("rotor_loop");
+    move = heli->AddComponent<Movement>();
+    move->upDownSpeed = 5;
+    move->upDownSmoothness = 0.3f;
+    move->movementSpeed = 12;
+    move->movementSmoothness = 0.8f;
+    move->fanRotationSpeed = 30;
+    move->moveOnPercentage = 0.8f;
+    controls = heli->AddComponent<HeliControls>();
+    blade_ = blade;
+    world.Step(10);  // settle on the roof
+  }
+  void SetAxis(const char* name, float v) { Input::Current().SetAxisOverride(name, v); }
+  float Height() const { return heli->transform().position().y; }
+  int FramesUntilFlying(int limit = 400) {
+    for (int i = 1; i <= limit; ++i) {
+      world.Step();
+      if (move->flying()) return i;
+    }
+    return -1;
+  }
+
+  SceneTestContext world{0.02f};
+  GameObject* heli = nullptr;
+  GameObject* blade_ = nullptr;
+  Rigidbody* body = nullptr;
+  Rotator* rotor = nullptr;
+  HeliAudioManager* audio = nullptr;
+  Movement* move = nullptr;
+  HeliControls* controls = nullptr;
+};
+
+TEST_F(HelicopterTest, RotorSpinsUpByAFifthPerFrameBeforeItLifts) {
+  SetAxis("UpDown", 1);
+  EXPECT_FLOAT_EQ(rotor->currentRotationSpeed, 0);  // parked: the engine is off
+  controls->engineEnabled = true;
+  const float y0 = Height();
+  world.Step(50);
+  // 0.2 per frame, whatever the frame time; the controls hand the switch over within a frame.
+  EXPECT_GE(rotor->currentRotationSpeed, 9.79f);
+  EXPECT_LE(rotor->currentRotationSpeed, 10.01f);
+  EXPECT_FALSE(move->flying());
+  EXPECT_NEAR(Height(), y0, 0.02f);  // still sitting under gravity despite the climb input
+  // Threshold 30 x 0.8 = 24: reached after 120 steps of 0.2 in all, flight on the next frame or so.
+  const int more = FramesUntilFlying();
+  EXPECT_GE(50 + more, 120);
+  EXPECT_LE(50 + more, 123);
+  EXPECT_GT(rotor->currentRotationSpeed, 24);
+  // The rotor blade turned about its axis.
+  EXPECT_GT(Angle(blade_->transform().localRotation(), Quat(1, 0, 0, 0)), 1.0f);
+}
+
+TEST_F(HelicopterTest, UpDownClimbsAndNoInputHovers) {
+  controls->engineEnabled = true;
+  ASSERT_GT(FramesUntilFlying(), 0);
+  SetAxis("UpDown", 1);
+  const float y0 = Height();
+  world.RunSeconds(2);
+  // Smoothed towards 5 m/s with 0.3 s of smoothing: well over 6 m in 2 s, under the 10 m cap.
+  EXPECT_GT(Height() - y0, 6);
+  EXPECT_LT(Height() - y0, 10);
+  SetAxis("UpDown", 0);
+  world.RunSeconds(2);  // the smoothed climb dies away
+  const float y1 = Height();
+  world.RunSeconds(2);
+  EXPECT_NEAR(Height(), y1, 0.05f);
+  EXPECT_LT(Magnitude(body->velocity()), 0.05f);
+  EXPECT_NEAR(audio->pitch(), audio->onPitch, 0.05f);
+  EXPECT_NEAR(ToEuler(heli->transform().rotation()).x, 0, 0.01f);
+}
+
+TEST_F(HelicopterTest, ForwardInputMovesAlongItsHeadingAndTiltsTheBody) {
+  GameObject* shown = world.Spawn("Body", heli);
+  move->bodyTransform = &shown->transform();
+  controls->engineEnabled = true;
+  ASSERT_GT(FramesUntilFlying(), 0);
+  SetAxis("Vertical", 1);
+  world.RunSeconds(3);
+  EXPECT_GT(heli->transform().position().z, 15);  // forward is +Z
+  EXPECT_NEAR(heli->transform().position().x, 0, 0.1f);
+  EXPECT_GT(ToEuler(shown->transform().localRotation()).x, 20);  // nose down towards 30 degrees
+  EXPECT_NEAR(audio->pitch(), audio->movingPitch, 0.1f);
+}
+
+TEST_F(HelicopterTest, EngineOffKeepsFlyingAboveTheThresholdThenFalls) {
+  controls->engineEnabled = true;
+  ASSERT_GT(FramesUntilFlying(), 0);
+  SetAxis("UpDown", 1);
+  world.RunSeconds(3);
+  SetAxis("UpDown", 0);
+  world.RunSeconds(2);
+  const float top = Height();
+  controls->engineEnabled = false;
+  world.Step(10);  // the rotor loses 2 of its ~30: still flying
+  EXPECT_TRUE(move->flying());
+  int frames = 0;
+  while (move->flying() && frames < 200) {
+    world.Step();
+    ++frames;
+  }
+  EXPECT_FALSE(move->flying());
+  EXPECT_GE(frames + 10, 25);  // (30 - 24) / 0.2 frames of spin-down in all, give or take
+  world.RunSeconds(1);
+  EXPECT_LT(Height(), top - 2);  // under gravity now
+  EXPECT_LT(body->velocity().y, -3);
+}
+
+}  // namespace
+}  // namespace cape::test

@@ -1,0 +1,43 @@
+#pragma once
+// The parts of a humanoid that are switched off while it sits in a vehicle. Any may be absent.
+#include "platform/data/RecordCodec.h"
+#include "platform/kit/character/ThirdPersonCharacter.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "combat/WeaponManager.h"
+#include "player/GlidingSystem.h"
+#include "player/GrappleSystem.h"
+#include "player/IK.h"
+#include "player/OtherInputs.h"
+#include "player/ThirdPersonUserControl.h"
+#include "player/WallCrawlingSystem.h"
+
+namespace cape {
+
+struct CharacterComponents {
+  Ref<Rigidbody> myRigidbody;
+  Ref<Collider> myCollider;
+  Ref<ThirdPersonCharacter> myThirdPersonCharacter;
+  Ref<ThirdPersonUserControl> myThirdPersonUserControl;
+  Ref<OtherInputs> otherInputs;
+  Ref<GlidingSystem> glidingSystem;
+  Ref<GrappleSystem> grapplingSystem;
+  Ref<WallCrawlingSystem> wallCrawlingSystem;
+  Ref<WeaponManager> weaponManager;
+  Ref<IK> ik;
+
+  static auto Fields() {
+    using C = CharacterComponents;
+    return std::make_tuple(RecordField("myRigidbody", &C::myRigidbody), RecordField("myCollider", &C::myCollider),
+                           RecordField("myThirdPersonCharacter", &C::myThirdPersonCharacter),
+                           RecordField("myThirdPersonUserControl", &C::myThirdPersonUserControl),
+                           RecordField("otherInputs", &C::otherInputs), RecordField("glidingSystem", &C::glidingSystem),
+                           RecordField("grapplingSystem", &C::grapplingSystem),
+                           RecordField("wallCrawlingSystem", &C::wallCrawlingSystem),
+                           RecordField("weaponManager", &C::weaponManager), RecordField("ik", &C::ik));
+  }
+};
+
+template <> struct FieldCodec<CharacterComponents> : RecordCodec<CharacterComponents> {};
+
+}  // namespace cape
