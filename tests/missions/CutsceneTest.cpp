@@ -7,6 +7,9 @@
 #include "missions/TimelineHandler.h"
 #include "missions/TimelineManager.h"
 #include "platform/core/Log.h"
+#include "platform/render/Light.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape::test {
@@ -148,6 +151,67 @@ TEST(TimelineHandler, TakesTheControllerAndGivesItBackOnlyWhileActive) {
   player->SetActive(true);
   handler->IsTimeLine(false);
   EXPECT_EQ(animator->runtimeAnimatorController(), normal);
+}
+
+TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) {
+  SceneTestContext world(0.1f);
+  auto* light = world.Add<Light>(world.Spawn("Lamp"));
+  light->intensity = 2;
+  auto* label = world.Add<Text>(world.Spawn("Line"));
+  label->text = "";
+  auto* fader = world.Add<Image>(world.Spawn("Fader"));
+  fader->color = Color{0, 0, 0, 0};
+  auto* director = world.SpawnWith<PlayableDirector>("Director");
+  director->Play({TimelineAsset::FromJson(Json::parse(R"({"duration": 3, "tracks": [
+    {"type": "light", "target": "/Lamp", "clips": [{"start": 0, "end": 1, "data": {"intensity": 5, "range": 30}}]},
+    {"type": "textSwitcher", "target": "/Line", "clips": [
+      {"start": 0, "end": 1, "data": {"text": "Cape City, midnight.", "fontSize": 22}},
+      {"start": 1.5, "end": 2.5, "data": {"text": "Someone robbed the bank."}}]},
+    {"type": "screenFader", "target": "/Fader", "clips": [{"start": 2, "end": 3, "data": {"color": [0, 0, 0, 0.5]}}]},
+    {"type": "timeDilation", "target": "/Director", "clips": [{"start": 2, "end": 3, "data": {"timeScale": 0.5}}]}]})"),
+                                          "timelines/Tracks.json")});
+  EXPECT_EQ(light->intensity, 5.0f);
+  EXPECT_EQ(light->range, 30.0f);
+  EXPECT_EQ(label->text, "Cape City, midnight.");
+  EXPECT_EQ(label->fontSize, 22);
+  world.Step(12);  // t = 1.2: between the two lines, the label and the lamp are their own again
+  EXPECT_EQ(label->text, "");
+  EXPECT_EQ(label->fontSize, 14);
+  EXPECT_EQ(light->intensity, 2.0f);
+  world.Step(4);  // t = 1.6
+  EXPECT_EQ(label->text, "Someone robbed the bank.");
+  EXPECT_EQ(label->fontSize, 14) << "the record's default size";
+  world.Step(5);  // t = 2.1: slow motion and half-faded
+  EXPECT_EQ(Time::timeScale(), 0.5f);
+  EXPECT_FLOAT_EQ(fader->color.a, 0.5f);
+  world.Step(30);  // the end at half speed: everything handed back
+  EXPECT_FALSE(director->isPlaying());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(fader->color.a, 0.0f);
+}
+
+TEST(CutsceneTracks, BadClipSettingsNameThePlace) {
+  struct Case {
+    const char* track;
+    const char* where;
+    const char* message;
+  } cases[] = {
+      {R"({"type": "light", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"power": 3}}]})", "/tracks/0/clips/0/data/power", "unknown key"},
+      {R"({"type": "timeDilation", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"timeScale": -1}}]})", "/tracks/0/clips/0/data/timeScale", "below 0"},
+      {R"({"type": "textSwitcher", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"fontSize": "big"}}]})", "/tracks/0/clips/0/data/fontSize", "whole number"},
+      {R"({"type": "screenFader", "target": "/L", "clips": [{"start": 0, "end": 1, "data": 4}]})", "/tracks/0/clips/0/data", "expected an object"},
+  };
+  SceneTestContext world;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    try {
+      TimelineAsset::FromJson(Json::parse(std::string(R"({"tracks": [)") + c.track + "]}"), "timelines/Bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.where(), c.where);
+      EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
+    }
+  }
 }
 
 }  // namespace

@@ -181,6 +181,7 @@ void PlayableDirector::Bind() {
         b.ok = false;
       } else {
         b.activeBefore = b.target->activeSelf();
+        if (track.type == TimelineTrackType::Custom) b.mixer = track.kind->makeMixer();
       }
     }
     bound_.push_back(std::move(b));
@@ -199,6 +200,9 @@ void PlayableDirector::Unbind() {
       case TimelineTrackType::Audio:
         if (b.clip >= 0)
           if (auto* s = b.target->GetComponent<AudioSource>()) s->Stop();
+        break;
+      case TimelineTrackType::Custom:
+        if (b.mixer) b.mixer->Restore(*b.target);
         break;
       default: break;
     }
@@ -297,6 +301,14 @@ void PlayableDirector::EvaluateTrack(BoundTrack& b, double t) {
         }
       }
       target->transform().SetPositionAndRotation(p, q);
+      break;
+    }
+    case TimelineTrackType::Custom: {
+      if (!b.mixer) break;
+      int i = ClipAt(track, t);
+      b.clip = i;
+      b.mixer->Apply(*target, i >= 0 ? track.clips[i].data.get() : nullptr,
+                     i >= 0 ? static_cast<float>(t - track.clips[i].start) : 0.0f);
       break;
     }
     case TimelineTrackType::Signal: break;

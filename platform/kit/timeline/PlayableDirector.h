@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/data/CallbackList.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/kit/timeline/TimelineAsset.h"
 
@@ -20,6 +21,8 @@ enum class DirectorWrapMode {
 };
 
 enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
+
+template <> struct FieldCodec<DirectorWrapMode> : ClosedEnumCodec<DirectorWrapMode, 3> {};
 
 class PlayableDirector : public Component {
   CAPE_COMPONENT(PlayableDirector)
@@ -59,6 +62,7 @@ private:
     bool activeBefore = false;
     int clip = -1;  // the clip last evaluated (-1: none)
     std::vector<CallbackList> markerCalls;
+    std::shared_ptr<TimelineTrackMixer> mixer;  // Custom tracks
     bool ok = false;
   };
   void Bind();

@@ -56,7 +56,7 @@ std::string ReadPath(const Json& j, const char* key, ReadContext& ctx) {
   return p;
 }
 
-TimelineTrackType ReadType(const Json& t, ReadContext& ctx) {
+TimelineTrackType ReadType(const Json& t, ReadContext& ctx, const TimelineTrackKind** custom) {
   std::string type = ReadString(t, "type", ctx, true);
   static const std::pair<const char*, TimelineTrackType> kTypes[] = {
       {"activation", TimelineTrackType::Activation}, {"animation", TimelineTrackType::Animation},
@@ -64,9 +64,10 @@ TimelineTrackType ReadType(const Json& t, ReadContext& ctx) {
       {"signal", TimelineTrackType::Signal}};
   for (auto& [name, value] : kTypes)
     if (type == name) return value;
+  if ((*custom = FindTimelineTrackKind(type))) return TimelineTrackType::Custom;
   Scope s(ctx, "type");
-  ctx.Fail("unknown track type \"" + type +
-           "\" (expected activation, animation, audio, camera or signal)");
+  ctx.Fail("unknown track type \"" + type + "\" (expected activation, animation, audio, camera, signal, " +
+           TimelineTrackKindNames() + ")");
 }
 
 void ReadKeys(const Json& c, TimelineClip& clip, ReadContext& ctx) {
@@ -139,7 +140,7 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::FromJson(const Json& j, cons
     if (!t.is_object()) ctx.Fail("expected a track object, found " + JsonTypeName(t));
     TimelineTrack track;
     track.where = ctx.pointer;
-    track.type = ReadType(t, ctx);
+    track.type = ReadType(t, ctx, &track.kind);
     track.name = ReadString(t, "name", ctx, false);
     if (track.type == TimelineTrackType::Signal) {
       CheckKeys(t, {"type", "name", "markers"}, ctx, "a signal track");
@@ -186,6 +187,7 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::FromJson(const Json& j, cons
         case TimelineTrackType::Animation: CheckKeys(e, {"start", "end", "keys", "state"}, ctx, "an animation clip"); break;
         case TimelineTrackType::Audio: CheckKeys(e, {"start", "end", "clip"}, ctx, "an audio clip"); break;
         case TimelineTrackType::Camera: CheckKeys(e, {"start", "end", "shot", "blendIn"}, ctx, "a camera clip"); break;
+        case TimelineTrackType::Custom: CheckKeys(e, {"start", "end", "data"}, ctx, "a clip"); break;
         case TimelineTrackType::Signal: break;
       }
       clip.start = ReadTime(e, "start", ctx, true);
@@ -218,6 +220,13 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::FromJson(const Json& j, cons
             ctx.Fail("blend is longer than its clip");
           }
           break;
+        case TimelineTrackType::Custom: {
+          Scope s(ctx, "data");
+          const Json data = e.contains("data") ? e["data"] : Json::object();
+          if (!data.is_object()) ctx.Fail("expected an object of clip settings, found " + JsonTypeName(data));
+          clip.data = track.kind->readClip(data, ctx);
+          break;
+        }
         default: break;
       }
       lastTime = std::max(lastTime, clip.end);

@@ -18,17 +18,20 @@
 //                                                             "method": "Pause", "args": [false]}]}]}]}
 //
 // Clip times are seconds from the timeline's start. Key times are seconds from the clip's start.
-// Without "duration" the timeline lasts until its last clip end or marker.
+// Without "duration" the timeline lasts until its last clip end or marker. Other track types
+// are the kinds registered with RegisterTimelineTrackKind; their clips carry a "data" object.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/data/Codecs.h"
+#include "platform/kit/timeline/TimelineTrackKind.h"
 
 namespace cape {
 
-enum class TimelineTrackType { Activation, Animation, Audio, Camera, Signal };
+// Custom: a kind registered from outside the player (TimelineTrackKind).
+enum class TimelineTrackType { Activation, Animation, Audio, Camera, Signal, Custom };
 
 struct TimelineKey {
   float time = 0;  // seconds from the clip's start
@@ -50,6 +53,8 @@ struct TimelineClip {
   // from the previous shot into it.
   std::string shot;
   float blendIn = 0;
+  // Custom: the clip's record, read by its track kind.
+  std::shared_ptr<const TimelineClipData> data;
   std::string where;  // JSON pointer of this clip in the file, for errors found while binding
 };
 
@@ -62,6 +67,7 @@ struct TimelineMarker {
 struct TimelineTrack {
   TimelineTrackType type = TimelineTrackType::Activation;
   std::string name;
+  const TimelineTrackKind* kind = nullptr;  // Custom only
   std::string target;  // object path ("" for signal tracks)
   std::vector<TimelineClip> clips;  // sorted by start, not overlapping
   std::vector<TimelineMarker> markers;
