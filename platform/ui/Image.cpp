@@ -1,5 +1,9 @@
 #include "platform/ui/Image.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/data/DataError.h"
+#include "platform/render/ImageFile.h"
+
 namespace cape {
 
 CAPE_REGISTER(Image) {
@@ -16,6 +20,17 @@ CAPE_REGISTER(Image) {
 void Image::setFillAmount(float v) { fillAmount_ = Clamp01(v); }
 
 // Data may hold any number; the image keeps it within 0..1 from the start.
-void Image::Awake() { fillAmount_ = Clamp01(fillAmount_); }
+void Image::Awake() {
+  fillAmount_ = Clamp01(fillAmount_);
+  // A picture file is read as the image wakes, so a missing or broken one stops the scene
+  // from loading with the file's name and the image that asked for it.
+  if (ImageFile::IsFileName(sprite)) {
+    try {
+      ImageFile::Load(sprite);
+    } catch (const DataError& e) {
+      throw DataError(e.file(), "", e.message() + " (sprite of the Image on " + gameObject().path() + ")");
+    }
+  }
+}
 
 }  // namespace cape

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/data/DataError.h"
 #include "platform/input/Input.h"
 #include "platform/render/Font.h"
+#include "platform/render/ImageFile.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -239,6 +243,18 @@ std::size_t TrimmedLength(const std::string& s) {
 
 }  // namespace
 
+// The texture of a picture file; an unreadable one is reported once and drawn as a plain
+// rectangle (the image woke up with a readable one, or code set it later).
+static TextureHandle PictureTexture(const std::string& name) {
+  static std::set<std::string> reported;
+  try {
+    return ImageFile::Load(name);
+  } catch (const DataError& e) {
+    if (reported.insert(name).second) Log::Error(e.what());
+    return 0;
+  }
+}
+
 // ---- Public --------------------------------------------------------------------------------
 
 SpriteLook SpriteLookOf(std::string_view sprite) {
@@ -267,7 +283,9 @@ void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float al
   const Color color = Faded(image.color, alpha);
   if (color.a <= 0 || rect.size.x <= 0 || rect.size.y <= 0) return;
   const SpriteLook look = SpriteLookOf(image.sprite);
-  const TextureHandle texture = SpriteLookTexture(look);
+  TextureHandle texture = SpriteLookTexture(look);
+  // A picture file, read when its image woke up (or, if set later, drawn plain when unreadable).
+  if (ImageFile::IsFileName(image.sprite)) texture = PictureTexture(image.sprite);
   // The built-in looks are square pictures.
   const Rect shape = image.preserveAspect && look != SpriteLook::Rectangle ? FitSquare(rect) : rect;
   const std::vector<Piece> pieces = LookPieces(look, shape);
@@ -287,7 +305,9 @@ void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float al
 void PaintRawImage(UiDrawList& list, const RawImage& image, const Rect& rect, float alpha) {
   const Color color = Faded(image.color, alpha);
   if (color.a <= 0 || rect.size.x <= 0 || rect.size.y <= 0) return;
-  const TextureHandle texture = image.texture.empty() ? 0 : TextureStore::RenderTexture(image.texture);
+  const TextureHandle texture = image.texture.empty()                  ? 0
+                                : ImageFile::IsFileName(image.texture) ? PictureTexture(image.texture)
+                                                                       : TextureStore::RenderTexture(image.texture);
   const Vec4& uv = image.uvRect;
   list.AddRect(rect.min, rect.max(), color, texture, {uv.x, uv.y}, {uv.x + uv.z, uv.y + uv.w});
 }
