@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -22,6 +23,7 @@ namespace cape {
 class Transform;
 
 enum class FigureStyle { Hero = 0, Citizen = 1, Officer = 2 };
+CAPE_ENUM_RANGE(FigureStyle, FigureStyle::Hero, FigureStyle::Officer);
 
 // One shape of the figure as drawn this frame.
 struct FigureShape {
@@ -39,7 +41,7 @@ public:
   Color capeColor{0.62f, 0.05f, 0.08f, 1};
   Color skinColor{0.86f, 0.67f, 0.54f, 1};
   Color hairColor{0.18f, 0.12f, 0.08f, 1};
-  float build = 1;  // breadth of the body and limbs (1 normal, 1.2 broad, 0.85 slim)
+  PositiveFloat build{1};  // breadth of the body and limbs (1 normal, 1.2 broad, 0.85 slim)
   bool cape = true;  // the hero's cape
   bool castShadows = true;
 

@@ -316,7 +316,7 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     if (l->lightType == LightType::Directional || !mask.Contains(l->gameObject().layer)) continue;
     const Vec3 p = l->transform().position();
     if (!frustum.Sees(p, l->range)) continue;
-    points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * l->intensity}});
+    points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * l->intensity.value}});
   }
   std::stable_sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < points.size() && i < static_cast<std::size_t>(kMaxPointLights); ++i) v.pointLights.push_back(points[i].second);
@@ -329,7 +329,7 @@ namespace {
 // shimmer as the camera moves.
 glm::mat4 ShadowMatrix(const Camera& camera, float aspect, float distance, Vec3 lightDir, int resolution) {
   const Vec3 eye = camera.transform().position(), fwd = camera.transform().forward();
-  const float d = std::max(1.0f, std::min(distance, camera.farClipPlane));
+  const float d = std::max(1.0f, std::min(distance, camera.farClipPlane.value));
   Vec3 centre;
   float radius;
   if (camera.orthographic) {
@@ -362,8 +362,8 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
   plan.width = std::max(1, width);
   plan.height = std::max(1, height);
   const RenderSettings& rs = RenderSettings::Active();
-  plan.ambientSky = Rgb(rs.ambientSkyColor) * rs.ambientIntensity;
-  plan.ambientGround = Rgb(rs.ambientGroundColor) * rs.ambientIntensity;
+  plan.ambientSky = Rgb(rs.ambientSkyColor) * rs.ambientIntensity.value;
+  plan.ambientGround = Rgb(rs.ambientGroundColor) * rs.ambientIntensity.value;
   plan.fog = rs.fog;
   plan.fogColor = Rgb(rs.fogColor);
   plan.fogStart = rs.fogStartDistance;
@@ -373,7 +373,7 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
   const Light* sunLight = sun();
   if (sunLight) {
     plan.sunDirection = Normalized(sunLight->direction());
-    plan.sunColor = Rgb(sunLight->color) * sunLight->intensity;
+    plan.sunColor = Rgb(sunLight->color) * sunLight->intensity.value;
   }
 
   // Cameras into textures first (the screen's cameras may show them), each group by depth.
@@ -389,7 +389,7 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
     } else {
       const TextureHandle h = TextureStore::RenderTexture(c->targetTexture);
       TextureStore::SetRenderTextureSize(h, c->targetTextureWidth, c->targetTextureHeight);
-      ViewPlan v = BuildView(*c, std::max(1, c->targetTextureWidth), std::max(1, c->targetTextureHeight));
+      ViewPlan v = BuildView(*c, std::max(1, c->targetTextureWidth.value), std::max(1, c->targetTextureHeight.value));
       v.target = h;
       plan.views.push_back(std::move(v));
     }
@@ -408,7 +408,7 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
     s.enabled = true;
     s.soft = sunLight->shadows == LightShadows::Soft;
     s.strength = Clamp01(sunLight->shadowStrength);
-    s.resolution = std::clamp(rs.shadowResolution, 256, 4096);
+    s.resolution = std::clamp(rs.shadowResolution.value, 256, 4096);
     const float aspect = static_cast<float>(plan.width) * Clamp01(fit->rect.z) / std::max(1.0f, plan.height * Clamp01(fit->rect.w));
     s.viewProjection = ShadowMatrix(*fit, aspect > 0 ? aspect : 1.0f, rs.shadowDistance, plan.sunDirection, s.resolution);
     const Frustum box(s.viewProjection);

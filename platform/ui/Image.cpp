@@ -1,10 +1,15 @@
 #include "platform/ui/Image.h"
 
+#include "platform/ui/UiPainter.h"
+
 namespace cape {
 
 CAPE_REGISTER(Image) {
   ReflectGraphic(b);
-  b.field("sprite", &Image::sprite);
+  b.field("sprite", &Image::sprite, [](const std::string& name, ReadContext& ctx) {
+    if (!FindSpriteLook(name))
+      ctx.Fail("unknown sprite \"" + name + "\" (expected star, circle, knob, rounded, or \"\" for a plain rectangle)");
+  });
   b.field("type", &Image::imageType);
   b.field("fillMethod", &Image::fillMethod);
   b.field("fillOrigin", &Image::fillOrigin);

@@ -34,7 +34,7 @@ const char* kMenuScene = R"({"objects": [
                                     {"type": "CanvasGroup"}], "children": [
       {"name": "Play", "components": [
         {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [200, 80], "anchoredPosition": [480, 270]}},
-        {"type": "Image", "fields": {"color": [0.2, 0.4, 1.0], "sprite": "ui/button.png"}},
+        {"type": "Image", "fields": {"color": [0.2, 0.4, 1.0], "sprite": "rounded"}},
         {"type": "Button", "fields": {"onClick": [
           {"target": "/Counter", "component": "UiClickCounter", "method": "Add", "args": [2]},
           {"target": "/Counter", "component": "UiClickCounter", "method": "Add", "args": [5]}]}}
@@ -105,7 +105,7 @@ TEST_F(UiButton, NothingHappensOffTheButtonOrWhileItIsNotInteractable) {
 
 TEST_F(UiButton, TheDataFieldsAreReadAndPressIsCallableByName) {
   auto* img = play->GetComponent<Image>();
-  EXPECT_EQ(img->sprite, "ui/button.png");
+  EXPECT_EQ(img->sprite, "rounded");
   EXPECT_FLOAT_EQ(img->color.g, 0.4f);
   const OpInfo* press = button->type().FindOp("Press");
   ASSERT_NE(press, nullptr);
