@@ -105,7 +105,14 @@ void GameManager::PlayButtonAudio() {
 
 Routine GameManager::Load(int sceneIndex) {
   if (loadingScreen) loadingScreen->SetActive(true);
-  auto op = Engine::Current().scenes().LoadSceneAsync(sceneIndex);
+  SceneManager& scenes = Engine::Current().scenes();
+  const bool inBuildList = scenes.FindBuildScene(sceneIndex) != nullptr;
+  auto op = scenes.LoadSceneAsync(sceneIndex);  // logs an index outside the build list
+  if (!inBuildList) {
+    // That load never finishes: take the screen down again so this scene stays playable.
+    if (loadingScreen) loadingScreen->SetActive(false);
+    co_return;
+  }
   for (;;) {
     if (op->isDone) {
       // The scene that replaced this one usually took the screen with it.

@@ -6,6 +6,7 @@
 
 #include "platform/data/ProjectSettings.h"
 #include "platform/data/Reflection.h"
+#include "platform/input/Input.h"
 
 namespace cape {
 
@@ -41,6 +42,25 @@ void RequireString(const Json& e, const char* key, ReadContext& ctx, std::initia
     list += std::string(list.empty() ? "" : ", ") + a;
   }
   ctx.Fail("\"" + v + "\" is not one of " + list);
+}
+
+std::map<std::string, std::set<std::string>>& VirtualNames() {
+  static std::map<std::string, std::set<std::string>> names;
+  return names;
+}
+
+// A button or axis event's name must be one the game knows, or it would press nothing.
+void RequireKnownName(const Json& e, const std::string& kind, ReadContext& ctx) {
+  std::set<std::string> known = VirtualNames()[kind];
+  if (Engine* engine = Engine::CurrentOrNull())
+    if (Input* in = engine->GetSystem<Input>())
+      for (const AxisDefinition& a : in->axes()) known.insert(a.name);
+  const std::string name = e[kind].get<std::string>();
+  if (known.count(name)) return;
+  std::string list;
+  for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+  ReadContext::Scope s(ctx, kind);
+  ctx.Fail("unknown virtual " + kind + " \"" + name + "\" (known: " + list + ")");
 }
 
 void RequireNumber(const Json& e, const char* key, ReadContext& ctx, bool optional = false) {
@@ -105,9 +125,11 @@ InputScript InputScript::Load(const std::string& path) {
       }
     if (ev.kind == "button") {
       RequireString(e, "button", ctx);
+      RequireKnownName(e, "button", ctx);
       RequireString(e, "state", ctx, {"down", "up"});
     } else if (ev.kind == "axis") {
       RequireString(e, "axis", ctx);
+      if (!(e.contains("engine") && e["engine"] == true)) RequireKnownName(e, "axis", ctx);
       RequireNumber(e, "value", ctx);
     } else if (ev.kind == "key") {
       RequireString(e, "key", ctx);
@@ -141,8 +163,15 @@ InputScript InputScript::Load(const std::string& path) {
       RequireNumber(e, "y", ctx);
     }
     if (ev.kind == "mouse") {
-      RequireNumber(e, "x", ctx, e["mouse"] != "move");
-      RequireNumber(e, "y", ctx, e["mouse"] != "move");
+      // A move needs a position; a press or release has one (both coordinates) or none.
+      const bool positioned = e["mouse"] == "move" || e.contains("x") || e.contains("y");
+      for (const char* axis : {"x", "y"})
+        if (positioned && !e.contains(axis)) {
+          ReadContext::Scope sa(ctx, axis);
+          ctx.Fail(e["mouse"] == "move" ? "missing" : "missing (a mouse position has both x and y)");
+        }
+      RequireNumber(e, "x", ctx, !positioned);
+      RequireNumber(e, "y", ctx, !positioned);
     }
     if ((ev.kind == "button" || ev.kind == "axis") && e.contains("layer")) {
       ReadContext::Scope sl(ctx, "layer");
@@ -154,6 +183,24 @@ InputScript InputScript::Load(const std::string& path) {
   }
   std::stable_sort(script.events.begin(), script.events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
   return script;
+}
+
+std::string InputScript::UnappliedWarning(int framesRun) const {
+  std::size_t count = 0;
+  const InputEvent* first = nullptr;
+  for (const InputEvent& ev : events)
+    if (ev.frame >= framesRun) {
+      if (!first) first = &ev;
+      ++count;
+    }
+  if (!first) return "";
+  return file + ": " + std::to_string(count) + (count == 1 ? " event was" : " events were") +
+         " not applied: the run ended after " + std::to_string(framesRun) + " frames, before " + first->pointer +
+         " at frame " + std::to_string(first->frame);
+}
+
+void RegisterVirtualInputNames(const std::string& kind, std::initializer_list<const char*> names) {
+  for (const char* n : names) VirtualNames()[kind].insert(n);
 }
 
 namespace {

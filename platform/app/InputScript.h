@@ -20,9 +20,19 @@ struct InputEvent {
 struct InputScript {
   std::string file;
   std::vector<InputEvent> events;  // in frame order (stable)
-  // Reads and checks every event's shape; throws DataError naming the file and the place.
+  // Reads and checks every event's shape and the names of virtual buttons and axes; throws
+  // DataError naming the file and the place.
   static InputScript Load(const std::string& path);
+  // One line naming the events that a run of `framesRun` frames never reached, or "" when
+  // every event applied.
+  std::string UnappliedWarning(int framesRun) const;
 };
+
+// The names that button and axis events may use on the virtual layers: the names registered
+// here (what the game's on-screen controls press and its components read) and the engine axes
+// of the current engine's project (each of which is also a button). Engine-axis events
+// ("engine": true) are checked against the project's axes alone, when they apply.
+void RegisterVirtualInputNames(const std::string& kind, std::initializer_list<const char*> names);
 
 // How an event kind takes effect. The input and UI layers register theirs; `ctx` names the
 // event's place for error messages.

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "platform/app/InputScript.h"
-#include "platform/app/OpenUrl.h"
+#include "platform/app/QuitSave.h"
+#include "platform/app/UrlOpener.h"
 #include "platform/app/Window.h"
 #include "platform/render/Screenshot.h"
 #include "platform/audio/AudioSystem.h"
@@ -53,6 +55,12 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       return args[++i];
     };
+    // An empty name would silently mean "the default" (for --save-dir: the player's real store).
+    auto path = [&](const char* what) -> const std::string& {
+      const std::string& v = value();
+      if (v.empty()) throw std::invalid_argument(a + " needs a " + what);
+      return v;
+    };
     if (a == "--headless") o.headless = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scene") {
@@ -68,11 +76,11 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
         throw std::invalid_argument("--dt expects seconds per frame, more than 0 and at most 1, got \"" + v + "\"");
       o.dt = static_cast<float>(d);
     } else if (a == "--seed") o.seed = static_cast<std::uint64_t>(ParseInteger(a, value(), 0, INT64_MAX));
-    else if (a == "--assets") o.assets = value();
-    else if (a == "--save-dir") o.saveDir = value();
-    else if (a == "--input") o.input = value();
-    else if (a == "--dump") o.dump = value();
-    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--assets") o.assets = path("directory");
+    else if (a == "--save-dir") o.saveDir = path("directory");
+    else if (a == "--input") o.input = path("file");
+    else if (a == "--dump") o.dump = path("file");
+    else if (a == "--screenshot") o.screenshot = path("file");
     else throw std::invalid_argument("unknown argument \"" + a + "\"");
   }
   return o;
@@ -165,13 +173,18 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   if (!options.headless && !windowed) engine.log().Write(LogLevel::Info, "no display: running headless");
   // Headless runs (tests, replays) only record the addresses the game asks to open.
   const bool openForReal = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-  engine.app().openUrl = [openForReal](const std::string& url) {
-    if (!openForReal) {
+  std::optional<UrlOpener> opener;
+  if (openForReal) opener.emplace();
+  engine.app().openUrl = [&opener](const std::string& url) {
+    std::string why = UrlOpener::CheckAddress(url);
+    if (why.empty() && !opener) {
       Log::Info("open address: " + url);
       return;
     }
-    if (!OpenWithDefaultHandler(url)) Log::Warning("could not open address: " + url);
+    if (why.empty() && opener->Open(url, &why)) return;
+    Log::Warning("could not open address " + url + ": " + why);
   };
+  QuitSave quitSave(engine);
   int ran = 0;
   std::size_t next = 0;
   std::set<std::string> warned;
@@ -193,9 +206,12 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
       WindowOptions w;
       w.maxFrames = options.frames;
       w.atFrameStart = [&](int frame) {
+        if (opener)
+          for (const std::string& failure : opener->Poll()) Log::Warning(failure);
         applyEvents(frame);
         ran = frame + 1;
       };
+      w.holdOpen = [&quitSave] { return quitSave.HoldWindow(); };
       if (RunWindowed(engine, w) != 0) return 1;
     } else {
       const int frames = options.frames >= 0 ? options.frames : 200;
@@ -209,6 +225,9 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     return 1;
   }
 
+  if (const std::string late = script.UnappliedWarning(ran); !late.empty()) engine.log().Write(LogLevel::Warning, late);
+  quitSave.Store();
+
   if (!options.screenshot.empty()) {
     std::string why;
     if (!SaveScreenshot(options.screenshot, 960, 540, &why)) {
@@ -219,8 +238,10 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
 
   if (!options.dump.empty()) {
     const TimeState& t = engine.time();
-    Json prefs = Json::object();
-    for (auto& [k, v] : SavedValues::Current().All()) prefs[k] = v;
+    // What the store holds, and apart from it what the game wrote that could not be stored.
+    Json prefs = Json::object(), pending = Json::object();
+    for (auto& [k, v] : SavedValues::Current().Stored()) prefs[k] = v;
+    for (auto& [k, v] : SavedValues::Current().pending()) pending[k] = v;
     Scene* active = engine.scenes().activeScene();
     Json dump = {{"frames", ran},
                  {"time", t.time},
@@ -228,6 +249,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
                  {"timeScale", t.timeScale},
                  {"activeScene", active ? Json{{"index", active->buildIndex()}, {"name", active->name()}} : Json(nullptr)},
                  {"prefs", prefs},
+                 {"pendingPrefs", pending},
                  {"log", engine.log().lines()},
                  {"objects", DumpObjects(engine)}};
     try {

@@ -141,6 +141,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   int lastW = 0, lastH = 0;
   bool fullScreen = options.fullScreen;
   Clock::time_point last = Clock::now() - std::chrono::milliseconds(16);
+  bool closing = false;
+  auto mayClose = [&] { return !(options.holdOpen && options.holdOpen()); };
   for (int frame = 0; options.maxFrames < 0 || frame < options.maxFrames; ++frame) {
     const Clock::time_point start = Clock::now();
     const float dt = std::chrono::duration<float>(start - last).count();
@@ -179,7 +181,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       for (auto& l : Listeners()) l(e);
       if (options.onEvent) options.onEvent(e);
     }
-    if (closed || engine.app().quitRequested) break;
+    closing = closing || closed || engine.app().quitRequested;
+    if (closing && mayClose()) break;
 
     // The game's requests: a window size, and a frame rate (paced here, or vsync).
     ApplicationState& app = engine.app();
@@ -207,7 +210,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       else engine.log().Write(LogLevel::Warning, "no screenshot: " + why);
     }
     SDL_GL_SwapWindow(window);
-    if (engine.app().quitRequested) break;
+    if (engine.app().quitRequested && !closing && mayClose()) break;
     if (target > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
   }
 

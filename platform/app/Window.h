@@ -32,6 +32,9 @@ struct WindowOptions {
   std::function<void(int frame)> atFrameStart;
   // Every SDL event of the frame, after the registered listeners.
   std::function<void(const SDL_Event&)> onEvent;
+  // Asked each frame once the window is to close (closed, or the game quit): true keeps it
+  // open and the frames running (the runner shows that saved values could not be stored).
+  std::function<bool()> holdOpen;
   std::string screenshotDir = ".";  // where F12 writes capecity-<date>-<time>.png
 };
 

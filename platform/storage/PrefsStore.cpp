@@ -75,6 +75,31 @@ std::string PrefsStore::DefaultDirectory() {
 PrefsStore::PrefsStore(const std::string& directory) {
   if (directory.empty()) throw StoreError("preferences store: no directory given");
   path_ = (fs::path(directory) / kFileName).string();
+  // The files an attempt may create. A full disk fails after creating them: those it made go
+  // again when they hold nothing (the store, its -wal) or nothing that lasts (the -shm is
+  // only an index of the -wal, rebuilt by the next open). Whatever was there before stays.
+  const std::string files[] = {path_, path_ + "-wal", path_ + "-shm"};
+  bool existed[3];
+  for (int i = 0; i < 3; ++i) {
+    std::error_code ec;
+    existed[i] = fs::exists(fs::symlink_status(files[i], ec));
+  }
+  try {
+    Open(directory);
+  } catch (const StoreError&) {
+    upsert_.reset();
+    db_.reset();
+    for (int i = 0; i < 3; ++i) {
+      std::error_code ec;
+      if (existed[i] || !fs::is_regular_file(fs::symlink_status(files[i], ec))) continue;
+      const bool isIndex = i == 2;
+      if (isIndex || (fs::file_size(files[i], ec) == 0 && !ec)) fs::remove(files[i], ec);
+    }
+    throw;
+  }
+}
+
+void PrefsStore::Open(const std::string& directory) {
 
   std::error_code ec;
   fs::create_directories(directory, ec);
@@ -110,26 +135,43 @@ PrefsStore::PrefsStore(const std::string& directory) {
 PrefsStore::~PrefsStore() = default;
 
 int32_t PrefsStore::Get(const std::string& key) const {
-  const auto it = cache_.find(key);
-  return it == cache_.end() ? 0 : it->second;
+  if (const auto it = pending_.find(key); it != pending_.end()) return it->second;
+  const auto it = stored_.find(key);
+  return it == stored_.end() ? 0 : it->second;
 }
 
 void PrefsStore::Set(const std::string& key, int32_t value) {
-  cache_[key] = value;
-
-  // One autocommit statement is one transaction: after a kill the key holds either the old or
-  // the new value. The key is bound, not spliced into SQL, so any bytes are stored verbatim.
-  sqlite3_stmt* stmt = upsert_.get();
-  int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-  if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, value);
-  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);  // drop the pointer into `key`
-  if (rc != SQLITE_DONE) Fail("cannot save key " + Quoted(key) + ": " + error);
+  pending_[key] = value;
+  Flush();
 }
 
-std::map<std::string, int32_t> PrefsStore::All() const { return cache_; }
+void PrefsStore::Flush() {
+  while (!pending_.empty()) {
+    const auto& [key, value] = *pending_.begin();
+    // One autocommit statement is one transaction: after a kill the key holds either the old
+    // or the new value. The key is bound, not spliced into SQL, so any bytes are stored verbatim.
+    sqlite3_stmt* stmt = upsert_.get();
+    int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, value);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);  // drop the pointer into `key`
+    if (rc != SQLITE_DONE) Fail("cannot save key " + Quoted(key) + ": " + error);
+    stored_[key] = value;
+    pending_.erase(pending_.begin());
+  }
+}
+
+void PrefsStore::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
+
+std::map<std::string, int32_t> PrefsStore::All() const {
+  std::map<std::string, int32_t> all = stored_;
+  for (const auto& [key, value] : pending_) all[key] = value;
+  return all;
+}
+
+std::map<std::string, int32_t> PrefsStore::Stored() const { return stored_; }
 
 const std::string& PrefsStore::path() const { return path_; }
 
@@ -233,16 +275,22 @@ void PrefsStore::LoadValues() {
       Fail("the prefs table holds a row whose key is not text");
     }
     std::string key = Text(stmt.get(), 0);
-    if (sqlite3_column_type(stmt.get(), 1) != SQLITE_INTEGER) {
-      Fail("key " + Quoted(key) + " holds a value that is not an integer");
-    }
+    // A value the game never writes (another program's, an older format's) must not keep the
+    // game from starting: the key reads 0 and its row stays until the game writes that key.
+    std::string foreign;
+    const int type = sqlite3_column_type(stmt.get(), 1);
     const sqlite3_int64 value = sqlite3_column_int64(stmt.get(), 1);
-    if (value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max()) {
-      Fail("key " + Quoted(key) + " holds " + std::to_string(value) +
-           ", outside the 32-bit integer range");
+    if (type == SQLITE_TEXT) foreign = "text";
+    else if (type == SQLITE_FLOAT) foreign = "a real number";
+    else if (type != SQLITE_INTEGER) foreign = "a value that is not an integer";
+    else if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+      foreign = std::to_string(value) + ", outside the 32-bit integer range";
+    if (!foreign.empty()) {
+      warnings_.push_back("preferences store " + path_ + ": key " + Quoted(key) + " holds " + foreign +
+                          "; it reads as 0, and its stored value is kept until the game writes that key");
+      continue;
     }
-    cache_.emplace(std::move(key), static_cast<int32_t>(value));
+    stored_.emplace(std::move(key), static_cast<int32_t>(value));
   }
   if (rc != SQLITE_DONE) FailSql(DescribeReadFailure(rc));
 }

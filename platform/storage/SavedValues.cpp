@@ -17,9 +17,17 @@ SavedValues& SavedValues::Current() {
   return *s;
 }
 
+namespace {
+// How long a write waits for another writer's lock while the store is healthy, in
+// milliseconds: enough for another copy of the game to finish a commit, short enough not to
+// stall a frame. A write that still fails stays pending and the frames retry it.
+constexpr int kWriteWaitMs = 100;
+}  // namespace
+
 void SavedValues::Open(const std::string& directory) {
   store_ = std::make_unique<PrefsStore>(directory);
   memory_.clear();
+  for (const std::string& w : store_->warnings()) Log::Warning(w);
 }
 
 std::int32_t SavedValues::Get(const std::string& key) const {
@@ -33,13 +41,42 @@ void SavedValues::Set(const std::string& key, std::int32_t value) {
     memory_[key] = value;
     return;
   }
+  const bool alreadyPending = store_->pending().count(key) > 0;
+  // While writes are failing a new one does not wait for the lock: the frames retry them all.
+  store_->SetBusyTimeout(store_->pending().empty() ? kWriteWaitMs : 0);
   try {
     store_->Set(key, value);
   } catch (const StoreError& e) {
-    Log::Error(std::string("saving \"") + key + "\" failed: " + e.what());
+    if (!alreadyPending)
+      Log::Error("cannot store \"" + key + "\" now (" + e.what() + "); the game keeps the value and stores it as soon as it can");
   }
 }
 
 std::map<std::string, std::int32_t> SavedValues::All() const { return store_ ? store_->All() : memory_; }
+
+std::map<std::string, std::int32_t> SavedValues::Stored() const { return store_ ? store_->Stored() : memory_; }
+
+std::map<std::string, std::int32_t> SavedValues::pending() const {
+  return store_ ? store_->pending() : std::map<std::string, std::int32_t>();
+}
+
+bool SavedValues::Flush(int waitMs, std::string* why) {
+  if (!store_ || store_->pending().empty()) return true;
+  store_->SetBusyTimeout(waitMs);
+  try {
+    store_->Flush();
+    return true;
+  } catch (const StoreError& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+}
+
+void SavedValues::FrameEnd() {
+  if (!store_ || store_->pending().empty()) return;
+  std::string keys;
+  for (const auto& [key, value] : store_->pending()) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+  if (Flush(0)) Log::Info("saved values stored: " + keys);
+}
 
 }  // namespace cape

@@ -22,10 +22,18 @@ public:
 
   // 0 for a key never written.
   std::int32_t Get(const std::string& key) const;
-  // Visible at once to later reads. A failed write is logged as an error; the running game
-  // keeps the new value.
+  // Visible at once to later reads. A write the store cannot take now (another writer holds
+  // the lock, the disk is full) is logged once per key and kept pending: the end of every
+  // frame tries again, without waiting, until it is stored.
   void Set(const std::string& key, std::int32_t value);
-  std::map<std::string, std::int32_t> All() const;
+  std::map<std::string, std::int32_t> All() const;     // as the game reads them
+  std::map<std::string, std::int32_t> Stored() const;  // as the store holds them
+  std::map<std::string, std::int32_t> pending() const; // written but not stored yet
+  // Tries to store every pending value, waiting up to `waitMs` milliseconds for another
+  // writer's lock. True when nothing is left pending; otherwise `why` says what failed.
+  bool Flush(int waitMs, std::string* why = nullptr);
+
+  void FrameEnd() override;
 
 private:
   std::unique_ptr<PrefsStore> store_;

@@ -1,6 +1,8 @@
 // The runner's command line is a contract: its words and their checks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/app/InputScript.h"
 #include "platform/app/Runner.h"
 #include "tests/support/TempAssets.h"
@@ -41,6 +43,12 @@ TEST(RunnerArgsTest, RefusesBadArgumentsWithOneMessage) {
       {{"--seed", "1e3"}, "--seed expects a whole number from 0 to 9223372036854775807, got \"1e3\""},
       {{"--scene", ""}, "--scene needs a scene name or build index"},
       {{"--fast"}, "unknown argument \"--fast\""},
+      // An empty folder or file name would quietly fall back to a default (the real save store).
+      {{"--save-dir", ""}, "--save-dir needs a directory"},
+      {{"--assets", ""}, "--assets needs a directory"},
+      {{"--input", ""}, "--input needs a file"},
+      {{"--dump", ""}, "--dump needs a file"},
+      {{"--screenshot", ""}, "--screenshot needs a file"},
   };
   for (auto& c : cases) {
     try {
@@ -66,6 +74,12 @@ TEST(RunnerInputTest, BadEventsNameTheirPlace) {
       {R"({"events": [{"frame": 2, "call": "/X", "component": "Nope", "method": "Go"}]})", "/events/0/component: unknown component type \"Nope\""},
       {R"({"events": [{"frame": 2, "click": "/X", "extra": 1}]})", "/events/0/extra: unknown key \"extra\" of a click event"},
       {R"({"evnts": []})", "/: expected {\"events\": [...]}"},
+      // A misspelt name would press nothing and the run would go on as if it had.
+      {R"({"events": [{"frame": 1, "button": "Jmup", "state": "down"}]})", "/events/0/button: unknown virtual button \"Jmup\""},
+      {R"({"events": [{"frame": 1, "axis": "Horizontl", "value": 1, "layer": 2}]})", "/events/0/axis: unknown virtual axis \"Horizontl\""},
+      // A mouse position is both coordinates or neither.
+      {R"({"events": [{"frame": 1, "mouse": "down", "x": 5}]})", "/events/0/y: missing (a mouse position has both x and y)"},
+      {R"({"events": [{"frame": 1, "mouse": "up", "button": 1, "y": 5}]})", "/events/0/x: missing (a mouse position has both x and y)"},
   };
   for (auto& c : cases) {
     test::TempAssets dir;
@@ -74,7 +88,8 @@ TEST(RunnerInputTest, BadEventsNameTheirPlace) {
       InputScript::Load(file);
       ADD_FAILURE() << c.text;
     } catch (const DataError& e) {
-      EXPECT_EQ(std::string(e.what()), file + ": " + c.expected);
+      // Name errors go on to list the known names.
+      EXPECT_EQ(std::string(e.what()).substr(0, file.size() + 2 + std::strlen(c.expected)), file + ": " + c.expected);
     }
   }
   test::TempAssets dir;
@@ -87,6 +102,35 @@ TEST(RunnerInputTest, BadEventsNameTheirPlace) {
   EXPECT_EQ(script.events[0].kind, "mouse");
   EXPECT_EQ(script.events[1].kind, "click");
   EXPECT_EQ(script.events[2].pointer, "/events/0");
+}
+
+TEST(RunnerInputTest, NamesTheButtonsAndAxesItKnows) {
+  test::TempAssets dir;
+  const std::string file = dir.Write("input.json", R"({"events": [{"frame": 0, "button": "Jmup", "state": "down"}]})");
+  try {
+    InputScript::Load(file);
+    ADD_FAILURE() << "loaded";
+  } catch (const DataError& e) {
+    const std::string message = e.what();
+    for (const char* known : {"Jump", "Fire1", "VehicleInteraction", "Sprint"}) EXPECT_NE(message.find(known), std::string::npos) << message;
+  }
+  // Every name the game reads on a virtual layer is accepted.
+  auto script = InputScript::Load(dir.Write("ok.json", R"({"events": [
+      {"frame": 0, "button": "VehicleInteraction", "state": "down"}, {"frame": 0, "button": "Fire3", "state": "down"},
+      {"frame": 0, "axis": "Camera X", "value": 1, "layer": 2}, {"frame": 0, "axis": "HorizontalJoystick", "value": 1, "layer": 2},
+      {"frame": 0, "axis": "Mouse ScrollWheel", "value": 1}, {"frame": 0, "axis": "UpDown", "value": -1}]})"));
+  EXPECT_EQ(script.events.size(), 6u);
+}
+
+TEST(RunnerInputTest, WarnsOfEventsTheRunEndedBefore) {
+  test::TempAssets dir;
+  auto script = InputScript::Load(dir.Write("input.json", R"({"events": [{"frame": 12, "click": "/B"},
+      {"frame": 1, "click": "/A"}, {"frame": 30, "click": "/C"}]})"));
+  // Ten frames ran: the event of frame 1 applied, the other two never did.
+  EXPECT_EQ(script.UnappliedWarning(10),
+            script.file + ": 2 events were not applied: the run ended after 10 frames, before /events/0 at frame 12");
+  EXPECT_EQ(script.UnappliedWarning(13), script.file + ": 1 event was not applied: the run ended after 13 frames, before /events/2 at frame 30");
+  EXPECT_EQ(script.UnappliedWarning(31), "");
 }
 
 }  // namespace

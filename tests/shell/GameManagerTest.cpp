@@ -143,6 +143,32 @@ TEST(GameManagerTest, TheLoadingBarShowsProgressOverNineTenths) {
   EXPECT_EQ(world.engine.scenes().activeScene()->name(), "Big");
 }
 
+TEST(GameManagerTest, ALoadOfASceneOutsideTheBuildListHidesTheLoadingScreenAndStays) {
+  test::TempAssets assets;
+  assets.WriteProject({"A"});
+  assets.Write("scenes/A.json", R"({"objects": [{"name": "Prefs", "components": [{"type": "PlayerPrefsManager"}]},
+    {"name": "GameManager", "components": [{"type": "GameManager", "fields": {"loadingScreen": "/Loading", "loadingBar": "/Loading/Bar"}}]},
+    {"name": "Loading", "components": [{"type": "RectTransform"}], "children": [{"name": "Bar", "components": [{"type": "Image"}]}]}]})");
+  test::SceneTestContext world(0.05f);
+  world.UseAssets(assets.dir);
+  world.engine.scenes().LoadSceneNow(*world.engine.scenes().FindBuildScene(0));
+  world.Step();
+  Ref<GameObject> loading(world.engine.FindObject("/Loading"));
+  world.engine.log().Clear();
+  GameManager::Instance()->LoadScene(9);
+  world.Step(3);
+  ASSERT_TRUE(loading);  // still the same scene
+  EXPECT_FALSE(loading->activeSelf());  // so it no longer covers the screen and its clicks
+  EXPECT_EQ(world.engine.scenes().activeScene()->name(), "A");
+  const auto& lines = world.engine.log().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("cannot load scene with build index 9: it is not in the build list"), std::string::npos) << lines[0];
+  // A later load of a real scene still works.
+  GameManager::Instance()->LoadScene(0);
+  for (int i = 0; i < 10 && loading; ++i) world.Step();
+  EXPECT_FALSE(loading);
+}
+
 TEST(GameManagerTest, ClickSoundAndQuit) {
   ManagerWorld m;
   m.world.Step();

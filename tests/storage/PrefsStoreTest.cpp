@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -215,6 +218,119 @@ TEST(PrefsStoreValues, FailedWriteThrowsAndKeepsTheNewValueInMemory) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Writes that cannot be stored now: another writer holds the lock, or the disk is full
+
+// Lowers this process's largest writable file size for the scope: every write that would grow
+// or touch a file beyond it fails the way a full disk does (EFBIG, with SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit old_{};
+  sighandler_t oldSignal_ = SIG_DFL;
+};
+
+TEST(PrefsStorePending, AWriteThatCannotBeStoredStaysPendingUntilItCan) {
+  struct Case {
+    const char* name;
+    std::function<std::function<void()>(RawDb&)> block;  // blocks writes; returns the release
+  };
+  const std::vector<Case> cases = {
+      {"another writer holds the lock",
+       [](RawDb& other) {
+         other.Exec("BEGIN IMMEDIATE");
+         return std::function<void()>([&other] { other.Exec("COMMIT"); });
+       }},
+      {"disk full",
+       [](RawDb&) {
+         auto limit = std::make_shared<FileSizeLimit>(0);
+         return std::function<void()>([limit]() mutable { limit.reset(); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    PrefsStore store(dir.path().string());
+    store.SetBusyTimeout(0);
+    store.Set("coins", 1);
+    RawDb other(store.path());
+    auto release = c.block(other);
+
+    EXPECT_THROW(store.Set("coins", 2), StoreError);
+    EXPECT_THROW(store.Set("level", 5), StoreError);
+    // The game reads what it wrote; the store says what is not stored yet.
+    EXPECT_EQ(store.Get("coins"), 2);
+    EXPECT_EQ(store.All(), (std::map<std::string, int32_t>{{"coins", 2}, {"level", 5}}));
+    EXPECT_EQ(store.Stored(), (std::map<std::string, int32_t>{{"coins", 1}}));
+    EXPECT_EQ(store.pending(), (std::map<std::string, int32_t>{{"coins", 2}, {"level", 5}}));
+    EXPECT_THROW(store.Flush(), StoreError);
+    EXPECT_EQ(store.pending().size(), 2u);
+
+    release();
+    store.Flush();
+    EXPECT_TRUE(store.pending().empty());
+    EXPECT_EQ(store.Stored(), store.All());
+    EXPECT_EQ(other.Column("SELECT key || '=' || value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"coins=2", "level=5"}));
+  }
+}
+
+TEST(PrefsStorePending, AFullDiskAtCreationLeavesNoEmptyOrIndexFiles) {
+  // Room for nothing, for the first page, for a few pages: each fails somewhere else in the
+  // creation (the header, the switch to WAL, the -shm index).
+  for (rlim_t room : {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, rlim_t{12288}, rlim_t{20000}}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    ScratchDir dir;
+    {
+      FileSizeLimit full(room);
+      try {
+        PrefsStore store(dir.path().string());
+        store.Set("a", 1);
+        ADD_FAILURE() << "created and wrote a store on a full disk";
+      } catch (const StoreError&) {
+      }
+    }
+    // The -wal and -shm of a store nobody has open are the failed attempt's leftovers.
+    EXPECT_FALSE(fs::exists(StoreFile(dir.path()).string() + "-wal"));
+    EXPECT_FALSE(fs::exists(StoreFile(dir.path()).string() + "-shm"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      std::error_code ec;
+      EXPECT_NE(fs::file_size(entry.path(), ec), 0u) << entry.path().filename() << " left empty";
+    }
+    // The same folder works once there is room, and a store made on it keeps its values.
+    {
+      PrefsStore store(dir.path().string());
+      store.Set("a", 2);
+      // Full while the game runs, and closed while full: what was stored stays, nothing empty is left.
+      FileSizeLimit fullAgain(room);
+      EXPECT_THROW(store.Set("a", 3), StoreError);
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      std::error_code ec;
+      EXPECT_NE(fs::file_size(entry.path(), ec), 0u) << entry.path().filename() << " left empty after closing";
+    }
+    {
+      PrefsStore store(dir.path().string());
+      store.Set("a", 2);
+    }
+    EXPECT_EQ(PrefsStore(dir.path().string()).Get("a"), 2);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A writer killed at an arbitrary moment
 
 constexpr int kKillKeys = 10;
@@ -343,31 +459,6 @@ TEST(PrefsStoreDamage, UnusableStoreIsReportedAndLeftUnchanged) {
          return d;
        },
        "not a SQLite database"},
-      {"text value",
-       [](const fs::path& d) {
-         PlantDb(d, std::string(kPlainTable) +
-                        "INSERT INTO prefs VALUES ('level', 3), ('coins', 'lots');");
-         return d;
-       },
-       "\"coins\""},
-      {"real value",
-       [](const fs::path& d) {
-         PlantDb(d, std::string(kPlainTable) + "INSERT INTO prefs VALUES ('speed', 1.5);");
-         return d;
-       },
-       "\"speed\""},
-      {"value above int32",
-       [](const fs::path& d) {
-         PlantDb(d, std::string(kPlainTable) + "INSERT INTO prefs VALUES ('big', 2147483648);");
-         return d;
-       },
-       "\"big\""},
-      {"value below int32",
-       [](const fs::path& d) {
-         PlantDb(d, std::string(kPlainTable) + "INSERT INTO prefs VALUES ('small', -2147483649);");
-         return d;
-       },
-       "\"small\""},
       {"table of another shape",
        [](const fs::path& d) {
          PlantDb(d, "CREATE TABLE prefs (name TEXT, amount REAL); INSERT INTO prefs VALUES ('a', 1);");
@@ -427,6 +518,54 @@ TEST(PrefsStoreDamage, UnusableStoreIsReportedAndLeftUnchanged) {
     }
     EXPECT_TRUE(fs::exists(guarded));
     EXPECT_EQ(ReadBytes(guarded), before) << "the file was modified";
+  }
+}
+
+TEST(PrefsStoreDamage, AForeignValueReadsZeroWithOneWarningAndStaysUntilTheGameWritesIt) {
+  struct Case {
+    const char* name;
+    const char* planted;  // SQL literal of the foreign value
+    const char* kind;     // how the warning names it
+  };
+  const std::vector<Case> cases = {
+      {"text", "'lots'", "text"},
+      {"real", "1.5", "a real number"},
+      {"above int32", "2147483648", "outside the 32-bit integer range"},
+      {"below int32", "-2147483649", "outside the 32-bit integer range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    // Planted in the store's own journal mode, so an open that only reads changes no byte.
+    PlantDb(dir.path(), std::string("PRAGMA journal_mode=WAL;") + kPlainTable +
+                            "INSERT INTO prefs VALUES ('level', 3), ('odd', " + c.planted + ");");
+    const std::string before = ReadBytes(StoreFile(dir.path()));
+    {
+      PrefsStore store(dir.path().string());
+      EXPECT_EQ(store.Get("odd"), 0);
+      EXPECT_EQ(store.Get("level"), 3);
+      EXPECT_EQ(store.All(), (std::map<std::string, int32_t>{{"level", 3}}));
+      ASSERT_EQ(store.warnings().size(), 1u);
+      const std::string& warning = store.warnings()[0];
+      EXPECT_NE(warning.find(store.path()), std::string::npos) << warning;
+      EXPECT_NE(warning.find("\"odd\""), std::string::npos) << warning;
+      EXPECT_NE(warning.find(c.kind), std::string::npos) << warning;
+    }
+    EXPECT_EQ(ReadBytes(StoreFile(dir.path())), before) << "opening changed the file";
+    {
+      // Writing other keys leaves the foreign value where it is.
+      PrefsStore store(dir.path().string());
+      store.Set("level", 4);
+      RawDb raw(store.path());
+      EXPECT_EQ(raw.Column("SELECT quote(value) FROM prefs WHERE key = 'odd'"), std::vector<std::string>{c.planted});
+      // Once the game writes the key, its value is the game's.
+      store.Set("odd", 7);
+      EXPECT_EQ(raw.Column("SELECT typeof(value) || ' ' || value FROM prefs WHERE key = 'odd'"),
+                std::vector<std::string>{"integer 7"});
+    }
+    PrefsStore again(dir.path().string());
+    EXPECT_TRUE(again.warnings().empty());
+    EXPECT_EQ(again.Get("odd"), 7);
   }
 }
 
