@@ -25,11 +25,15 @@ public:
 
   void Start() override;
   void FixedUpdate() override;
+  void OnDisable() override;
 
   // The probe starts this far above the character's position (his soles), in metres.
   static constexpr float kProbeLift = 0.5f;
 
 private:
+  // Whether the capsule turned to lie along the facing would overlap nothing solid.
+  bool RoomToLieDown(const CapsuleCollider& cap) const;
+
   bool isGliding = false;
   Ref<Animator> animator;
   Ref<Rigidbody> rb;

@@ -1,5 +1,7 @@
 #include "player/GrappleSystem.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/physics/Physics.h"
@@ -60,6 +62,11 @@ void GrappleSystem::Start() {
     if (Transform* bone = a->GetBoneTransform(HumanBone::RightIndexIntermediate)) ropeStartPoint = bone;
 }
 
+void GrappleSystem::OnDestroy() {
+  // The marker is a world root of its own: it goes with the character that made it.
+  if (GameObject* h = grappleHelper.get()) Destroy(h);
+}
+
 void GrappleSystem::Update() {
   if (grapple) {
     if (isGrappling) {
@@ -107,12 +114,20 @@ void GrappleSystem::FixedUpdate() {
 
 void GrappleSystem::MoveTowards(Vec3 point, float speed) {
   Transform& t = transform();
-  const Vec3 d = Normalized(point - t.position());
-  t.setPosition(t.position() + d * speed);
-  if (Distance(t.position(), point) < kArrivalDistance) {
-    isGrappling = false;
-    cancledByJump = false;
+  const Vec3 from = t.position();
+  const float distance = Distance(from, point);
+  const Vec3 d = Normalized(point - from);
+  if (speed >= distance) {
+    // The step would reach or pass the point (a step longer than the arrival zone is wide can
+    // jump across it and swing back and forth through the building): stop at the zone's edge,
+    // or where he is when already inside it, and arrive.
+    t.setPosition(point - d * std::min(distance, kArrivalDistance));
+  } else {
+    t.setPosition(from + d * speed);
+    if (Distance(t.position(), point) >= kArrivalDistance) return;
   }
+  isGrappling = false;
+  cancledByJump = false;
 }
 
 void GrappleSystem::Restore() {

@@ -41,6 +41,7 @@ public:
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
 
 private:
   void MoveTowards(Vec3 point, float speed);

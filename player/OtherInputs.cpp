@@ -16,12 +16,14 @@ CAPE_REGISTER(OtherInputs) {
   b.state("glidingSystem", &OtherInputs::glidingSystem);
   b.state("grappleSystem", &OtherInputs::grappleSystem);
   b.state("wallCrawling", &OtherInputs::wallCrawling);
+  b.state("weaponManager", &OtherInputs::weaponManager);
 }
 
 void OtherInputs::Start() {
   glidingSystem = GetComponent<GlidingSystem>();
   grappleSystem = GetComponent<GrappleSystem>();
   wallCrawling = GetComponent<WallCrawlingSystem>();
+  weaponManager = GetComponent<WeaponManager>();
 }
 
 void OtherInputs::Update() {
@@ -43,6 +45,7 @@ void OtherInputs::Update() {
   startLaser = buttons.GetButton("Fire2");
   meleeAttack = buttons.GetButton("Fire3");
   switchWeapon = buttons.GetAxis("Mouse ScrollWheel");
+  if (WeaponManager* w = weaponManager.get()) w->SetSwitchInput(switchWeapon);
 }
 
 }  // namespace cape

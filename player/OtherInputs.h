@@ -2,8 +2,9 @@
 // The player's ability input routing: every frame, reads the movement axes (engine axes plus the
 // HUD joystick) and the virtual buttons once and hands each value to its ability through that
 // ability's setter, so the abilities never read devices. Covers the moves (glide, grapple, wall
-// crawl); the laser, melee and weapon-switch values are read and kept for their abilities.
+// crawl) and the weapon switch; the laser and melee values are read and kept for their abilities.
 #include "platform/data/Reflection.h"
+#include "combat/WeaponManager.h"
 #include "player/GlidingSystem.h"
 #include "player/GrappleSystem.h"
 #include "player/WallCrawlingSystem.h"
@@ -27,6 +28,7 @@ private:
   Ref<GlidingSystem> glidingSystem;
   Ref<GrappleSystem> grappleSystem;
   Ref<WallCrawlingSystem> wallCrawling;
+  Ref<WeaponManager> weaponManager;
 };
 
 }  // namespace cape

@@ -54,7 +54,8 @@ void PlayerCamera::Start() {
   // pointer yet, and headless runs have no pointer.
   const Vec3 e = transform().eulerAngles();
   x = e.y;
-  y = e.x;
+  // Euler angles read back in 0..360: a camera authored looking up (-10) reads 350.
+  y = e.x > 180 ? e.x - 360 : e.x;
 }
 
 void PlayerCamera::Update() {

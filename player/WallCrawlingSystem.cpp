@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "player/CapsuleRoom.h"
 
 namespace cape {
 
@@ -143,9 +144,23 @@ void WallCrawlingSystem::LeaveWall() {
   if (CapsuleCollider* cap = capCollider.get()) cap->center = colliderOriginalOffset;
   if (PlayerCamera* pc = playerCam.get()) pc->targetOffset = originalCamOffset;
   // Directions of the upright pose just set.
-  if (cancledWithJump) t.setPosition(t.position() - t.forward());
-  else t.setPosition(t.position() + 0.5f * t.up() + t.forward());
+  const Vec3 here = t.position();
+  const Vec3 away = cancledWithJump ? here - t.forward() : here + 0.5f * t.up() + t.forward();
+  t.setPosition(ClearSpot({away, here, here - t.forward() * kBackOffStep}));
   wasCrawling = false;
+}
+
+Vec3 WallCrawlingSystem::ClearSpot(std::initializer_list<Vec3> spots) const {
+  // A probe that misses a wall still there (its top not reached yet, or a ledge over the edge)
+  // would put the body into it: the first place with room for the upright capsule wins.
+  const CapsuleCollider* cap = capCollider.get();
+  if (!cap) return *spots.begin();
+  LayerMask solids = wallLayer;
+  if (const ThirdPersonCharacter* c = thirdPersonCharacter.get()) solids.value |= c->m_SolidLayers.value;
+  const Transform& t = transform();
+  for (const Vec3& p : spots)
+    if (CapsuleRoom::Free(*cap, p, t.rotation(), cap->center, cap->direction, solids)) return p;
+  return *(spots.end() - 1);
 }
 
 }  // namespace cape

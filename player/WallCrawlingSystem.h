@@ -5,6 +5,8 @@
 // points along the stick and moves along its own up. A jump press lets go one unit back from the
 // wall; running off the wall's edge climbs over it (half a unit up, one unit forward). Runs every
 // frame.
+#include <initializer_list>
+
 #include "platform/animation/Animator.h"
 #include "platform/data/Reflection.h"
 #include "platform/kit/character/ThirdPersonCharacter.h"
@@ -31,6 +33,8 @@ public:
   static constexpr float kSnapEpsilon = 0.1f;
   // Share of the stick change the roll follows per frame.
   static constexpr float kSteerEase = 0.05f;
+  // Metres stepped back from the wall when neither the push nor the spot on the wall has room.
+  static constexpr float kBackOffStep = 0.5f;
 
   // Called every frame by the input router: stick (horizontal, 0, vertical), jump went down.
   void SetCrawlInput(Vec3 _move, bool _cancle) {
@@ -47,6 +51,8 @@ public:
 
 private:
   void LeaveWall();
+  // The first of `spots` where the upright capsule has room (the last one when none has).
+  Vec3 ClearSpot(std::initializer_list<Vec3> spots) const;
 
   bool canCrawl = true;
   Vec3 move{0.0f};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build needs that is missing, then configures and builds.
 #   scripts/setup.sh [build-dir] [extra cmake args...]
+#   scripts/setup.sh --packages-only      installs, builds nothing
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -13,6 +14,8 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev ccache
   clang libclang-rt-14-dev
+  # The web build (Bullet from its Debian source package) and its browser test.
+  emscripten dpkg-dev python3 chromium
 )
 
 missing=()
@@ -28,6 +31,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+if [ "$build" = "--packages-only" ]; then exit 0; fi
 
 # Compiles go through ccache, keyed on paths relative to the checkout, so a fresh clone in another
 # folder (CI) reuses the objects of earlier builds on the same machine.

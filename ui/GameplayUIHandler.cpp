@@ -18,6 +18,7 @@ CAPE_REGISTER(GameplayUIHandler) {
   b.field("playerAttackButton", &H::playerAttackButton);
   b.field("playerGrapplingButton", &H::playerGrapplingButton);
   b.field("weaponSwitchButton", &H::weaponSwitchButton);
+  b.field("playerFireButton", &H::playerFireButton);
   b.field("weaponNameText", &H::weaponNameText);
   b.field("carControls", &H::carControls);
   b.field("heliControls", &H::heliControls);

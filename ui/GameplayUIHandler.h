@@ -30,6 +30,7 @@ public:
   Ref<GameObject> playerAttackButton;
   Ref<GameObject> playerGrapplingButton;
   Ref<GameObject> weaponSwitchButton;
+  Ref<GameObject> playerFireButton;  // on-screen button of the guns' fire button ("Fire")
   Ref<Text> weaponNameText;  // current weapon's name
   Ref<GameObject> carControls;
   Ref<GameObject> heliControls;

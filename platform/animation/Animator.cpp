@@ -551,7 +551,8 @@ void Animator::FireEvents(const std::vector<const AnimationEvent*>& events) {
       else if (kind == "int" && std::holds_alternative<int>(a)) v = a;
       else if (kind == "int" && std::holds_alternative<float>(a)) v = static_cast<int>(std::lround(std::get<float>(a)));
       else if (kind == "bool" && std::holds_alternative<bool>(a)) v = a;
-      else if (kind == "string" && std::holds_alternative<std::string>(a)) v = a;
+      // Parameters whose data form is a string (an audio clip: "synth:reload") take it as it is.
+      else if ((kind == "string" || kind == "audio clip") && std::holds_alternative<std::string>(a)) v = a;
       else fits = false;
       if (!fits) {
         WarnOnce("eventarg:" + e->operation, "animation event \"" + e->operation + "\": its argument does not fit " +

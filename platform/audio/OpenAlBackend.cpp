@@ -4,7 +4,19 @@
 #include <map>
 #include <mutex>
 
-#if __has_include(<AL/al.h>) && __has_include(<AL/alc.h>) && __has_include(<AL/alext.h>) && __has_include(<dlfcn.h>)
+#if defined(__EMSCRIPTEN__)
+// The browser build links Emscripten's OpenAL (on Web Audio). It has no loopback extension:
+// its two entry point types and four names are spelled out here, and the extension check
+// turns loopback devices down.
+#define CAPE_HAVE_OPENAL 1
+#define CAPE_OPENAL_LINKED 1
+#include <AL/al.h>
+#include <AL/alc.h>
+using LPALCLOOPBACKOPENDEVICESOFT = ALCdevice* (*)(const ALCchar*);
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+constexpr ALCint ALC_FORMAT_CHANNELS_SOFT = 0x1990, ALC_FORMAT_TYPE_SOFT = 0x1991, ALC_STEREO_SOFT = 0x1501,
+                 ALC_SHORT_SOFT = 0x1402;
+#elif __has_include(<AL/al.h>) && __has_include(<AL/alc.h>) && __has_include(<AL/alext.h>) && __has_include(<dlfcn.h>)
 #define CAPE_HAVE_OPENAL 1
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -40,6 +52,12 @@ const Api& Library() {
   static Api api;
   static std::once_flag once;
   std::call_once(once, [] {
+#if defined(CAPE_OPENAL_LINKED)
+#define CAPE_AL_LINK(f) api.f = &::f;
+    CAPE_AL_FUNCTIONS(CAPE_AL_LINK)
+#undef CAPE_AL_LINK
+    api.ok = true;
+#else
     void* lib = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!lib) lib = dlopen("libopenal.so", RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
@@ -56,6 +74,7 @@ const Api& Library() {
     CAPE_AL_FUNCTIONS(CAPE_AL_LOOKUP)
 #undef CAPE_AL_LOOKUP
     api.ok = true;
+#endif
   });
   return api;
 }

@@ -4,6 +4,7 @@
 // field's path when the value is out of range. In code they behave like the plain value: they
 // convert to it and can be assigned from it; values set by code are not checked. (Made from a
 // plain value only explicitly, so `flag ? field : 0.5f` and the like stay plain numbers.)
+#include <sstream>
 #include <string>
 
 #include "platform/data/Codecs.h"
@@ -117,6 +118,63 @@ template <> struct FieldCodec<PositiveFloat> {
     v.value = f;
   }
   static Json Write(const PositiveFloat& v) { return FieldCodec<float>::Write(v.value); }
+};
+
+// A count that data may not make negative (a magazine size). Code may still set any value.
+struct NonNegativeInt {
+  int value = 0;
+  constexpr NonNegativeInt() = default;
+  constexpr NonNegativeInt(int v) : value(v) {}
+  constexpr operator int() const { return value; }
+};
+
+template <> struct FieldCodec<NonNegativeInt> {
+  static void Read(const Json& j, NonNegativeInt& v, ReadContext& ctx) {
+    int i = 0;
+    FieldCodec<int>::Read(j, i, ctx);
+    if (i < 0) ctx.Fail("must not be negative, found " + j.dump());
+    v.value = i;
+  }
+  static Json Write(const NonNegativeInt& v) { return v.value; }
+};
+
+// A tuning value that data must keep within [Lo / Scale, Hi / Scale] (whole-number bounds, so
+// the type works on every compiler): FloatInRange<1, 100> is 1 to 100, FloatInRange<1, 50, 10>
+// is 0.1 to 5.
+template <int Lo, int Hi, int Scale = 1> struct FloatInRange {
+  static constexpr float kMin = static_cast<float>(Lo) / static_cast<float>(Scale);
+  static constexpr float kMax = static_cast<float>(Hi) / static_cast<float>(Scale);
+  float value = kMin;
+  constexpr FloatInRange() = default;
+  constexpr FloatInRange(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+};
+
+template <int Lo, int Hi, int Scale> struct FieldCodec<FloatInRange<Lo, Hi, Scale>> {
+  using T = FloatInRange<Lo, Hi, Scale>;
+  static void Read(const Json& j, T& v, ReadContext& ctx) {
+    float f = 0;
+    FieldCodec<float>::Read(j, f, ctx);
+    if (!(f >= T::kMin && f <= T::kMax)) {
+      std::ostringstream bounds;  // the shortest form of the bounds: "0.1", "5"
+      bounds << "must lie between " << T::kMin << " and " << T::kMax << ", found ";
+      ctx.Fail(bounds.str() + j.dump());
+    }
+    v.value = f;
+  }
+  static Json Write(const T& v) { return FieldCodec<float>::Write(v.value); }
+};
+
+// An enumeration stored as an integer whose values run from 0 to Count - 1: data outside that
+// fails the load. Used as the base of a FieldCodec specialisation for the enumeration.
+template <class T, int Count> struct ClosedEnumCodec {
+  static void Read(const Json& j, T& v, ReadContext& ctx) {
+    int i = 0;
+    FieldCodec<int>::Read(j, i, ctx);
+    if (i < 0 || i >= Count) ctx.Fail("must be one of 0 to " + std::to_string(Count - 1) + ", found " + j.dump());
+    v = static_cast<T>(i);
+  }
+  static Json Write(T v) { return static_cast<int>(v); }
 };
 
 }  // namespace cape

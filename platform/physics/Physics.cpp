@@ -47,25 +47,40 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world.Queryable(*static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    // A box's own object is left to the exact pass.
+    if (o.getUserIndex() == kColliderProxy && o.getUserPointer() &&
+        IsBox(*static_cast<const ColliderProxy*>(o.getUserPointer())->owner))
+      return false;
+    return world.Queryable(o, mask, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* c = ColliderOf(r.m_collisionObject, part, index);
-    if (!c || !world.ColliderQueryable(*c, mask, triggers) || world.PointInside(*c, from)) return m_closestHitFraction;
+    // Boxes are tested exactly by BoxRayPass below, so Bullet's answer for them is not used.
+    if (!c || IsBox(*c) || !world.ColliderQueryable(*c, mask, triggers) || world.PointInside(*c, from))
+      return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    Offer(c, r.m_hitFraction, n, r.m_collisionObject);
+    return m_closestHitFraction;
+  }
+  // A hit at `fraction` of the ray: every hit per collider (the nearest) or only the nearest one.
+  void Offer(Collider* c, float fraction, const btVector3& n, const btCollisionObject* o) {
     if (all) {
       auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.collider == c; });
-      if (it == hits.end()) hits.push_back({c, r.m_hitFraction, n});
-      else if (r.m_hitFraction < it->fraction) *it = {c, r.m_hitFraction, n};
-      return m_closestHitFraction;
+      if (it == hits.end()) hits.push_back({c, fraction, n});
+      else if (fraction < it->fraction) *it = {c, fraction, n};
+      return;
     }
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    hits.assign(1, {c, r.m_hitFraction, n});
-    return r.m_hitFraction;
+    if (!hits.empty() && fraction >= m_closestHitFraction) return;
+    m_closestHitFraction = fraction;
+    m_collisionObject = o;
+    hits.assign(1, {c, fraction, n});
+  }
+  static bool IsBox(const Collider& c) {
+    return c.proxy() && c.proxy()->shape && c.proxy()->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
   }
   PhysicsWorld::Impl& world;
   btVector3 from;
@@ -73,6 +88,67 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   bool triggers, all;
   std::vector<Hit> hits;
 };
+
+// Bullet casts rays against convex shapes with an iterative convex cast, which misses long thin
+// boxes (the city's boundary walls) for some exact start points. Boxes are common and simple, so
+// every box the broadphase finds along the ray is tested exactly here (slabs in the box's frame).
+struct BoxRayPass : btBroadphaseRayCallback {
+  BoxRayPass(PhysicsWorld::Impl& w, RayCollector& collect, const btVector3& from, const btVector3& to)
+      : world(w), collect(collect), from(from), to(to) {
+    const btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!o || !world.Queryable(*o, collect.mask, collect.triggers) || !o->getUserPointer()) return true;
+    if (o->getUserIndex() == kColliderProxy) {
+      Test(static_cast<ColliderProxy*>(o->getUserPointer())->owner, o);
+    } else if (o->getUserIndex() == kBodyProxy) {
+      for (Collider* c : static_cast<BodyProxy*>(o->getUserPointer())->parts) Test(c, o);
+    }
+    return true;
+  }
+  void Test(Collider* c, const btCollisionObject* o) {
+    if (!c || !RayCollector::IsBox(*c) || !world.ColliderQueryable(*c, collect.mask, collect.triggers)) return;
+    if (world.PointInside(*c, from)) return;
+    const btTransform t = world.ShapeTransform(*c);
+    const btVector3 h = static_cast<const btBoxShape&>(*c->proxy()->shape).getHalfExtentsWithMargin();
+    const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+    float enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (a[i] < -h[i] || a[i] > h[i]) return;
+        continue;
+      }
+      float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+      }
+      leave = std::min(leave, t1);
+      if (enter > leave) return;
+    }
+    if (axis < 0) return;  // the start is on or inside the box
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    collect.Offer(c, enter, t.getBasis() * n, o);
+  }
+  PhysicsWorld::Impl& world;
+  RayCollector& collect;
+  btVector3 from, to;
+};
+
+void CastRay(PhysicsWorld::Impl& w, RayCollector& collect, const btVector3& from, const btVector3& to) {
+  w.world.rayTest(from, to, collect);
+  BoxRayPass boxes(w, collect, from, to);
+  w.broadphase.rayTest(from, to, boxes);
+}
 
 // Collects the colliders that overlap a query shape.
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
@@ -147,7 +223,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   const float reach = w.RayLengthFor(from, maxDistance);
   const btVector3 to = ToBt(origin + dir * reach);
   RayCollector collect(w, from, mask, queryTriggers, false);
-  w.world.rayTest(from, to, collect);
+  CastRay(w, collect, from, to);
   if (collect.hits.empty()) return false;
   if (hit) {
     const auto& h = collect.hits.front();
@@ -168,7 +244,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
   const btVector3 from = ToBt(origin);
   const float reach = w.RayLengthFor(from, maxDistance);
   RayCollector collect(w, from, mask, queryTriggers, true);
-  w.world.rayTest(from, ToBt(origin + dir * reach), collect);
+  CastRay(w, collect, from, ToBt(origin + dir * reach));
   std::stable_sort(collect.hits.begin(), collect.hits.end(), [](const auto& a, const auto& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->creationId() < b.collider->creationId();
   });

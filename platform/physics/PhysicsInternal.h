@@ -77,6 +77,7 @@ struct BodyProxy {
   bool gravity = true;
   int constraints = 0;
   bool detect = true;
+  int ccd = 0;  // collisionDetectionMode
   // MovePosition/MoveRotation waiting for the next step.
   bool hasMovePosition = false, hasMoveRotation = false;
   Vec3 movePosition{0.0f};

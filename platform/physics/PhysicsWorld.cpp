@@ -494,6 +494,21 @@ static void ApplyGravity(btRigidBody& rb, bool on, const btVector3& g) {
   }
 }
 
+// Continuous detection: Bullet sweeps a sphere inscribed in the body's shape along any step
+// that moves the body farther than that sphere's radius, and clamps the move at the first hit.
+static void ApplyContinuous(btRigidBody& rb, bool on) {
+  btScalar radius = 0;
+  if (on) {
+    btVector3 centre;
+    rb.getCollisionShape()->getBoundingSphere(centre, radius);
+    // The bounding sphere of a box reaches past its faces; a little less keeps the swept sphere
+    // inside the shape, as Bullet expects.
+    radius *= 0.8f;
+  }
+  rb.setCcdMotionThreshold(radius);
+  rb.setCcdSweptSphereRadius(radius);
+}
+
 void PhysicsWorld::Impl::ApplySettings(Rigidbody& b) {
   BodyProxy& p = *b.proxy_;
   const float mass = std::max(b.mass.value, kMinMass);
@@ -515,6 +530,10 @@ void PhysicsWorld::Impl::ApplySettings(Rigidbody& b) {
   if (b.constraints != p.constraints) {
     p.constraints = b.constraints;
     if (p.body) ApplyFactors(*p.body, p.constraints);
+  }
+  if (b.collisionDetectionMode != p.ccd) {
+    p.ccd = b.collisionDetectionMode;
+    if (p.body) ApplyContinuous(*p.body, p.ccd != 0);
   }
   if (b.detectCollisions != p.detect) {
     p.detect = b.detectCollisions;
@@ -647,6 +666,7 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& b) {
   rb.setUserIndex(kBodyProxy);
   ApplyFactors(rb, p.constraints);
   ApplyGravity(rb, p.gravity, world.getGravity());
+  ApplyContinuous(rb, p.ccd != 0);
   if (dynamic) {
     rb.setLinearVelocity(ToBt(b.velocity_) * rb.getLinearFactor());
     rb.setAngularVelocity(ToBt(b.angularVelocity_) * rb.getAngularFactor());

@@ -15,6 +15,7 @@ CAPE_REGISTER(Rigidbody) {
   b.field("constraints", &Rigidbody::constraints);
   b.field("interpolation", &Rigidbody::interpolation);
   b.field("detectCollisions", &Rigidbody::detectCollisions);
+  b.field("collisionDetectionMode", &Rigidbody::collisionDetectionMode);
   b.stateFn("velocity", [](const Rigidbody& r) { return r.velocity(); });
   b.stateFn("angularVelocity", [](const Rigidbody& r) { return r.angularVelocity(); });
   b.stateFn("centerOfMass", [](const Rigidbody& r) { return r.centerOfMass(); });

@@ -59,6 +59,11 @@ public:
   IntIn<0, 126> constraints{RigidbodyConstraints::None};  // RigidbodyConstraints bits
   IntIn<0, 2> interpolation{0};  // accepted for data compatibility; poses are not interpolated
   bool detectCollisions = true;  // false: the body's colliders make no contacts (queries still see them)
+  // 0 = discrete: contacts are found where the body is after each step, so a small fast body
+  // can pass through a thin wall between two steps. 1 = continuous: a step that moves the body
+  // farther than its own radius sweeps a sphere of that radius along the move and stops the
+  // body at the first solid surface on the way (for projectiles).
+  int collisionDetectionMode = 0;
 
   // ---- State ---------------------------------------------------------------------------------
   Vec3 velocity() const;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/Shaders.h"
 
@@ -335,6 +336,15 @@ struct GlRenderer::Impl {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    if (info->format == TextureFormat::Alpha8) {
+      // WebGL 2 has no texture swizzles: white texels with the coverage as their alpha read
+      // the same.
+      std::vector<std::uint8_t> rgba(info->pixels.size() * 4, 255);
+      for (std::size_t i = 0; i < info->pixels.size(); ++i) rgba[i * 4 + 3] = info->pixels[i];
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info->width, info->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else
+#endif
     if (info->format == TextureFormat::Alpha8) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, info->width, info->height, 0, GL_RED, GL_UNSIGNED_BYTE, info->pixels.data());
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};

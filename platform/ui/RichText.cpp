@@ -1,6 +1,7 @@
 #include "platform/ui/RichText.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 namespace cape {
@@ -65,8 +66,19 @@ std::optional<Tag> ReadTag(std::string_view body) {
   } else if (body.substr(0, 5) == "size=") {
     std::string_view v = Unquote(body.substr(5));
     float n = 0;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // The web toolchain's libc++ has no floating-point from_chars; the browser's C locale is
+    // fixed, so strtof reads the same numbers (the checks refuse what from_chars would).
+    const std::string text(v);
+    char* stop = nullptr;
+    if (!text.empty()) n = std::strtof(text.c_str(), &stop);
+    if (text.empty() || stop != text.c_str() + text.size() || text.find_first_of("xX \t\n+") != std::string::npos ||
+        !(n > 0) || !std::isfinite(n))
+      return std::nullopt;
+#else
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || end != v.data() + v.size() || !(n > 0) || !std::isfinite(n)) return std::nullopt;
+#endif
     t.open.kind = Kind::Size;
     t.open.size = n;
   } else {

@@ -9,6 +9,7 @@
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/data/Dump.h"
 #include "platform/data/ProjectSettings.h"
 #include "tests/support/SceneTestContext.h"
@@ -36,12 +37,14 @@ public:
   void Count(int v) { got.push_back("Count:" + std::to_string(v)); }
   void Say(const std::string& s) { got.push_back("Say:" + s); }
   void Ping() { got.push_back("Ping"); }
+  void Sound(AudioClipRef clip) { got.push_back("Sound:" + (clip ? clip->name : std::string("none"))); }
 };
 CAPE_REGISTER(AnimEventSink) {
   b.op("Mark", &AnimEventSink::Mark);
   b.op("Count", &AnimEventSink::Count);
   b.op("Say", &AnimEventSink::Say);
   b.op("Ping", &AnimEventSink::Ping);
+  b.op("Sound", &AnimEventSink::Sound);
 }
 
 // A component without any operation, placed before the sink to show that events skip it.
@@ -301,7 +304,8 @@ TEST_F(AnimatorTest, EventsReachTheFirstEnabledComponentWithTheOperation) {
       {"name": "S", "length": 1, "loop": true, "events": [
           {"time": 0.1, "operation": "Mark", "argument": 7}, {"time": 0.2, "operation": "Count", "argument": 2.6},
           {"time": 0.3, "operation": "Say", "argument": "hi"}, {"time": 0.4, "operation": "Ping", "argument": true},
-          {"time": 0.6, "operation": "Say", "argument": 3}, {"time": 0.7, "operation": "Nobody"}]}]}]})");
+          {"time": 0.6, "operation": "Say", "argument": 3}, {"time": 0.7, "operation": "Nobody"},
+          {"time": 0.8, "operation": "Sound", "argument": "synth:reload"}]}]}]})");
   GameObject& o = a->gameObject();
   o.AddComponent<AnimBystander>();
   auto* off = o.AddComponent<AnimEventSink>();
@@ -309,10 +313,10 @@ TEST_F(AnimatorTest, EventsReachTheFirstEnabledComponentWithTheOperation) {
   auto* first = o.AddComponent<AnimEventSink>();
   auto* second = o.AddComponent<AnimEventSink>();
   world.Step(8);  // two loops
-  const std::vector<std::string> once = {"Mark:7", "Count:3", "Say:hi", "Ping"};
+  const std::vector<std::string> once = {"Mark:7", "Count:3", "Say:hi", "Ping", "Sound:synth:reload"};
   std::vector<std::string> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
-  EXPECT_EQ(first->got, twice) << "ints widen to floats, floats round to ints, an unused argument is dropped";
+  EXPECT_EQ(first->got, twice) << "ints widen to floats, floats round to ints, clips come by name, an unused argument is dropped";
   EXPECT_TRUE(off->got.empty());
   EXPECT_TRUE(second->got.empty());
   EXPECT_EQ(CountLog(world.engine, "\"Nobody\" has no receiver"), 1);

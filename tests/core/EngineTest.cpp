@@ -136,6 +136,39 @@ TEST_F(EngineTest, StartRunsOnceBeforeTheFirstUpdate) {
   EXPECT_EQ(a->starts, 1);
 }
 
+// A frame without a fixed step still starts what is new before updating it: frozen time, or a
+// real frame shorter than the fixed step.
+TEST_F(EngineTest, ANewComponentStartsAndUpdatesInAFrameWithoutFixedSteps) {
+  struct Row {
+    const char* name;
+    float frameSeconds, timeScale;
+  };
+  for (const Row& row : {Row{"time scale 0", 0.05f, 0.0f}, Row{"frame shorter than the step", 0.01f, 1.0f}}) {
+    SCOPED_TRACE(row.name);
+    test::SceneTestContext world(row.frameSeconds);
+    world.engine.time().timeScale = row.timeScale;
+    world.SpawnWith<Probe>();
+    trace.clear();
+    world.Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"p.Start", "p.Update", "p.LateUpdate"}));
+  }
+}
+
+// A long real frame (a stall, a breakpoint) advances game time by the cap only, so the fixed
+// steps that catch up stay few.
+TEST_F(EngineTest, ALongFrameAdvancesGameTimeByTheCapOnly) {
+  test::SceneTestContext world(2.0f);
+  Probe* p = world.SpawnWith<Probe>();
+  const TimeState& t = world.engine.time();
+  world.Step();
+  EXPECT_NEAR(t.time, t.maximumDeltaTime, 1e-6);
+  EXPECT_NEAR(t.deltaTime, t.maximumDeltaTime, 1e-6);
+  EXPECT_NEAR(t.unscaledDeltaTime, 2.0f, 1e-6);
+  const auto steps = std::count(trace.begin(), trace.end(), "p.FixedUpdate");
+  EXPECT_EQ(steps, static_cast<long>(t.maximumDeltaTime / t.fixedDeltaTime + 1e-3));
+  (void)p;
+}
+
 TEST_F(EngineTest, ActivationDeliversEnableAndDisableDownTheHierarchy) {
   test::SceneTestContext world;
   GameObject* parent = world.Spawn("parent");
@@ -329,27 +362,36 @@ TEST(TransformTest, WorldValuesFollowTheParentChain) {
 }
 
 TEST(RandomTest, RangesStayInsideTheirBoundsAndRepeatForASeed) {
-  Random r(42), again(42);
-  bool sawLow = false, sawHigh = false, sawTop = false;
-  for (int i = 0; i < 2000; ++i) {
-    int ex = r.RangeExclusive(10, 15);
-    int in = r.RangeInclusive(10, 15);
-    EXPECT_GE(ex, 10);
-    EXPECT_LT(ex, 15);
-    EXPECT_GE(in, 10);
-    EXPECT_LE(in, 15);
-    sawLow |= ex == 10;
-    sawHigh |= ex == 14;
-    sawTop |= in == 15;
-    float f = r.Range(-2.0f, 3.0f);
-    EXPECT_GE(f, -2.0f);
-    EXPECT_LE(f, 3.0f);
-  }
-  EXPECT_TRUE(sawLow && sawHigh && sawTop);
+  Random r(42);
+  auto draw = [&r] {
+    std::vector<float> out;
+    for (int i = 0; i < 2000; ++i) {
+      int ex = r.RangeExclusive(10, 15);
+      int in = r.RangeInclusive(10, 15);
+      float f = r.Range(-2.0f, 3.0f);
+      EXPECT_GE(ex, 10);
+      EXPECT_LT(ex, 15);
+      EXPECT_GE(in, 10);
+      EXPECT_LE(in, 15);
+      EXPECT_GE(f, -2.0f);
+      EXPECT_LE(f, 3.0f);
+      out.insert(out.end(), {static_cast<float>(ex), static_cast<float>(in), f});
+    }
+    return out;
+  };
+  const std::vector<float> first = draw();
+  auto saw = [&first](int slot, float v) {
+    for (std::size_t i = slot; i < first.size(); i += 3)
+      if (first[i] == v) return true;
+    return false;
+  };
+  EXPECT_TRUE(saw(0, 10) && saw(0, 14) && saw(1, 15));
   EXPECT_EQ(r.RangeExclusive(5, 5), 5);
-  Random a(7), b(7);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.RangeInclusive(10, 49), b.RangeInclusive(10, 49));
-  (void)again;
+  // The same seed again repeats the run exactly; another seed does not.
+  r.Seed(42);
+  EXPECT_EQ(draw(), first);
+  r.Seed(43);
+  EXPECT_NE(draw(), first);
 }
 
 }  // namespace

@@ -280,6 +280,27 @@ TEST_F(ThirdPersonCharacterTest, KeepsMomentumInTheAirAndSteersWithAShareOfTheAc
   EXPECT_NEAR(HorizontalVelocity().z, 5.0f - 0.3f * 40 * 10 * kStep, 1e-3f);
 }
 
+// The leg that leads in the run cycle tucks up in a jump: "JumpLeg" is +amount over the first
+// part of each cycle and -amount over the rest, switching where the cycle's time (shifted by a
+// fifth) passes a half, i.e. at 0.3 and 0.8 of the cycle.
+TEST_F(ThirdPersonCharacterTest, TheJumpLegFollowsThePhaseOfTheRunCycle) {
+  SpawnCharacter(Vec3(0.0f), true);
+  Animator* animator = character->GetComponent<Animator>();
+  driver->move = Vec3(0, 0, 0.5f);
+  world.Step(10);
+  int plus = 0, minus = 0;
+  for (int i = 0; i < 150; ++i) {
+    world.Step();
+    const float cycle = Repeat(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f);
+    if (std::fabs(cycle - 0.3f) < 0.03f || std::fabs(cycle - 0.8f) < 0.03f) continue;  // at a switch
+    const bool leading = cycle < 0.3f || cycle >= 0.8f;
+    EXPECT_FLOAT_EQ(animator->GetFloat("JumpLeg"), leading ? 0.5f : -0.5f) << "cycle " << cycle;
+    ++(leading ? plus : minus);
+  }
+  EXPECT_GT(plus, 10);
+  EXPECT_GT(minus, 10);
+}
+
 TEST_F(ThirdPersonCharacterTest, ADisabledWalkerIgnoresMoveRequests) {
   SpawnCharacter();
   world.Step(2);

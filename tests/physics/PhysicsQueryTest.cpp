@@ -177,6 +177,43 @@ TEST_F(PhysicsQueryTest, OverlapSphereOrdersByDistanceAndFiltersLikeRays) {
   EXPECT_TRUE(Physics::CheckSphere({0, 2, 0}, 0.2f, Physics::DefaultRaycastLayers, true));
 }
 
+// One body, two colliders on two layers: each query admits the collider of the asked layer only,
+// not every collider of a body that has some collider on that layer.
+TEST_F(PhysicsQueryTest, TheMaskPicksCollidersOfABodyOneByOne) {
+  Rigidbody* body = BoxBody("Hull", {0, 0, 10}, {1, 1, 1}, false);
+  GameObject* part = world.Spawn("Fin", &body->gameObject());
+  part->layer = 8;
+  part->transform().setLocalPosition({0, 0, 3});
+  part->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  world.Step();
+  struct Row {
+    const char* name;
+    LayerMask mask;
+    const char* rayHit;  // the collider a ray along +z from the origin strikes first
+    float rayDistance;
+    std::vector<std::string> aroundHull, aroundFin;  // what a small sphere at each overlaps
+  };
+  const Row rows[] = {{"only the fin's layer", LayerMask{1 << 8}, "Fin", 12.5f, {}, {"Fin"}},
+                      {"only the hull's layer", LayerMask{1 << 0}, "Hull", 9.5f, {"Hull"}, {}},
+                      {"both", LayerMask{(1 << 0) | (1 << 8)}, "Hull", 9.5f, {"Hull"}, {"Fin"}}};
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->gameObject().name);
+    return out;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, r.mask));
+    EXPECT_EQ(hit.collider->gameObject().name, r.rayHit);
+    EXPECT_NEAR(hit.distance, r.rayDistance, 1e-3);
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 100, r.mask));
+    EXPECT_EQ(hit.collider->gameObject().name, r.rayHit);
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 0.2f, r.mask)), r.aroundHull);
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 13}, 0.2f, r.mask)), r.aroundFin);
+  }
+}
+
 TEST_F(PhysicsQueryTest, CheckCapsuleFindsAnOverheadObstacle) {
   // A low ceiling whose underside is at 1.5 m: a crouched capsule (top at 1.2 m) fits, a standing
   // one (top at 1.8 m) does not.
@@ -219,6 +256,27 @@ TEST_F(PhysicsQueryTest, CapsuleShapeChangesAreSeen) {
   world.Step();
   ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.distance, 4, 1e-3);
+}
+
+// Long thin boxes (the city's boundary walls) must be hit by every ray that crosses them: the
+// convex cast Bullet uses for rays can miss such a box for some exact start points.
+TEST_F(PhysicsQueryTest, RaysAcrossALongThinWallAlwaysHitIt) {
+  StaticBox("EastWall", {107.5f, 2, 0}, {1, 4, 216});
+  int misses = 0;
+  for (float z : {65.1f, 65.108246f, -40.25f, 0.0f, 107.9f}) {
+    RaycastHit hit;
+    const Vec3 origin{106.65f, 0.7f, z};
+    if (!Physics::Raycast(origin, {1, 0, 0}, hit, 0.5f)) {
+      ++misses;
+      continue;
+    }
+    EXPECT_NEAR(hit.distance, 0.35f, 1e-3) << "z " << z;
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4) << "z " << z;
+  }
+  EXPECT_EQ(misses, 0);
+  // Rays that pass beside or stop short still miss.
+  EXPECT_FALSE(Physics::Raycast({106.65f, 0.7f, 108.2f}, {1, 0, 0}, 0.5f));
+  EXPECT_FALSE(Physics::Raycast({106.65f, 0.7f, 10}, {1, 0, 0}, 0.3f));
 }
 
 }  // namespace

@@ -35,18 +35,47 @@ TEST(GlidingSystem, HighAboveTheGroundSinksAtConstantSpeedLyingAlongZ) {
   EXPECT_TRUE(rig.animator->GetBool("isGliding"));
 }
 
-TEST(GlidingSystem, ForwardDriftFollowsTheFacing) {
-  GrappleRig rig(Vec3(0, 80, 0));
-  rig.player->transform().setEulerAngles(Vec3(0, 90, 0));  // facing +X
+// The drift is the glide's own: glidingForwardSpeed along the facing, whether he came off a run
+// (momentum) or from standing, and whatever the stick asks of the walker's air control.
+TEST(GlidingSystem, DriftsAtItsOwnSpeedAlongTheFacing) {
+  struct Row {
+    const char* name;
+    float stickH, stickV;
+    Vec3 runUp;  // horizontal velocity when the glide starts, m/s
+  };
+  for (const Row& r : {Row{"stick ahead", 0, 1, Vec3(0.0f)}, Row{"stick sideways", 1, 0, Vec3(0.0f)},
+                       Row{"off a run", 0, 1, Vec3(0, 0, 8)}}) {
+    GrappleRig rig(Vec3(0, 80, 0));
+    rig.player->transform().setEulerAngles(Vec3(0, 90, 0));  // facing +X
+    rig.rb->setVelocity(r.runUp);
+    rig.Stick(r.stickH, r.stickV);
+    rig.Step(40);
+    ASSERT_TRUE(rig.animator->IsInState(0, "Glide")) << r.name;
+    const Vec3 before = rig.position();
+    const Vec3 facing = rig.player->transform().forward();
+    rig.Step(10);
+    const Vec3 moved = rig.position() - before;
+    const Vec3 flat(moved.x, 0, moved.z);
+    const float speed = rig.glide->glidingForwardSpeed;
+    EXPECT_NEAR(Dot(flat, facing) / 0.2f, speed, 0.02f * speed) << r.name;
+    EXPECT_NEAR(Magnitude(flat - facing * Dot(flat, facing)), 0, 1e-3f) << r.name << ": nothing across the facing";
+  }
+}
+
+// Lying down reaches half the capsule's height ahead: right in front of a wall (as just off a
+// crawl) the glide waits upright, and lies down once the wall is out of the way.
+TEST(GlidingSystem, LiesDownOnlyWhereThereIsRoom) {
+  GrappleRig rig(Vec3(0, 50, 0));
+  GameObject* wall = rig.Box("Wall", Vec3(0, 50, 0.35f + 0.5f), Vec3(20, 20, 1), kWallsLayer);
   rig.Stick(0, 1);
-  rig.Step(40);
-  ASSERT_TRUE(rig.animator->IsInState(0, "Glide"));
-  const Vec3 before = rig.position();
-  rig.Step(10);
-  const Vec3 moved = rig.position() - before;
-  // At least the drift of 4 m/s along the facing (the walker's air control adds to it).
-  const Vec3 facing = rig.player->transform().forward();
-  EXPECT_GT(Dot(moved, facing), 4 * 0.02f * 10 - 1e-3f);
+  rig.Step(5);
+  EXPECT_EQ(static_cast<int>(rig.capsule->direction), 1);
+  EXPECT_FALSE(rig.animator->GetBool("isGliding"));
+  EXPECT_FLOAT_EQ(rig.character->m_GravityMultiplier, 2.0f);
+  Destroy(wall);
+  rig.Step(2);
+  EXPECT_EQ(static_cast<int>(rig.capsule->direction), 2);
+  EXPECT_TRUE(rig.animator->GetBool("isGliding"));
 }
 
 struct NoGlideCase {

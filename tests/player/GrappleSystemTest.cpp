@@ -98,6 +98,49 @@ TEST(GrappleSystem, PointAlreadyCloserThanFiveEndsAfterOneMove) {
   EXPECT_NEAR(Distance(rig.position(), start), 0.5f, 1e-3f);
 }
 
+// A step longer than the arrival zone is wide can jump across the zone and swing past the point
+// for ever: a step that would pass the point ends the pull at the zone's edge instead.
+TEST(GrappleSystem, AStepThatWouldPassThePointEndsThePullShortOfIt) {
+  for (float step : {7.0f, 12.0f, 40.0f}) {
+    GrappleRig rig;
+    WallAhead(rig, 30, kWallsLayer);
+    rig.grapple->grappleMoveSpeed = step;
+    rig.Step(2);
+    rig.Press("Fire1");
+    ASSERT_TRUE(rig.grapple->isGrappling);
+    const Vec3 point = rig.grapple->GetGrapplePoint();
+    int steps = 0;
+    while (rig.grapple->isGrappling && steps < 20) {
+      rig.Step();
+      ++steps;
+    }
+    EXPECT_FALSE(rig.grapple->isGrappling) << "step " << step;
+    EXPECT_LE(Distance(rig.position(), point), GrappleSystem::kArrivalDistance + 1e-3f) << "step " << step;
+    EXPECT_LT(rig.position().z, 30 - rig.capsule->radius) << "step " << step << ": in front of the wall";
+    rig.Step();
+    EXPECT_FALSE(rig.rb->isKinematic) << "step " << step;
+  }
+}
+
+// The marker at the grapple point is a world root made by the grapple: it leaves with the
+// character (or with the grapple alone), whether or not a pull ever ran.
+TEST(GrappleSystem, TheHelperGoesWithItsCharacter) {
+  for (bool pulled : {false, true}) {
+    for (bool wholeCharacter : {true, false}) {
+      GrappleRig rig;
+      WallAhead(rig, 30, kWallsLayer);
+      rig.Step(2);
+      if (pulled) rig.Press("Fire1");
+      ASSERT_NE(rig.world.engine.FindObject("/Grapple Helper"), nullptr);
+      if (wholeCharacter) Destroy(rig.player);
+      else Destroy(rig.grapple);
+      rig.Step();
+      EXPECT_EQ(rig.world.engine.FindObject("/Grapple Helper"), nullptr)
+          << (pulled ? "after a pull, " : "") << (wholeCharacter ? "character" : "grapple") << " removed";
+    }
+  }
+}
+
 // How a pull onto a wall ends, and whether crawling follows. The crawl probe is 2 units long;
 // an arrival ends 4.5 to 5 from the wall, so only the 100x probe after a grapple reaches it.
 struct EndCase {

@@ -103,5 +103,27 @@ TEST(Rope, WaveIsLargestWhereTheCurveIs) {
   EXPECT_GT(OffLine(r.rig.line->GetPosition(6), a, b), 1e-2f);
 }
 
+// The wave lies in the upright plane through the hand and the grapple point and follows the
+// spring's sign: each point is lifted along that line's up (world up made square to it) by waveHeight x
+// sin(t x waveCount x pi) x the spring's value.
+TEST(Rope, WaveRisesAlongTheRopesUpByTheSpringsSign) {
+  RopeRun r;
+  r.rig.rope->waveCount = 1;  // one half wave: the largest lift in the middle, t = 0.5
+  r.rig.rope->waveHeight = 0.5f;
+  r.rig.Press("Fire1");
+  bool sawBothSigns[2] = {false, false};
+  for (int frame = 0; frame < 12; ++frame) {
+    const Vec3 a = r.rig.line->GetPosition(0), b = r.rig.line->GetPosition(8);
+    const Vec3 d = Normalized(r.rig.grapple->GetGrapplePoint() - a);
+    const Vec3 ropeUp = Normalized(Up - d * Dot(Up, d));
+    const float value = r.rig.rope->springState().Value();
+    const Vec3 lift = r.rig.line->GetPosition(4) - (a + b) * 0.5f;
+    EXPECT_NEAR(Distance(lift, ropeUp * (0.5f * value)), 0, 1e-3f) << "frame " << frame;
+    if (std::fabs(value) > 0.01f) sawBothSigns[value > 0] = true;
+    r.rig.Step();
+  }
+  EXPECT_TRUE(sawBothSigns[0] && sawBothSigns[1]) << "the spring swings both ways in these frames";
+}
+
 }  // namespace
 }  // namespace cape::test

@@ -171,5 +171,46 @@ TEST(WallCrawlingSystem, RunningOffTheTopClimbsOver) {
   EXPECT_GT(f.rig.position().z, 2.4f) << "past the wall's back face";
 }
 
+// Leaving the wall never puts the body into a collider: a ledge over the top of the wall, too
+// high for the attaching probe one unit up, in the way of the climb over the edge; or a post
+// behind the back, in the way of a jump's push.
+// The body then stays where it was on the wall, upright, with the walker back on.
+TEST(WallCrawlingSystem, LeavingTheWallNeverEndsInsideACollider) {
+  struct Row {
+    const char* name;
+    Vec3 blockCentre, blockSize;
+    bool jump;  // let go with a jump; else climb until the wall seems to end
+  };
+  const Row rows[] = {
+      {"ledge over the top", Vec3(0, 5.2f, 4.2f), Vec3(20, 1.8f, 3.8f), false},
+      {"post behind the back", Vec3(0, 1.5f, 0.55f), Vec3(20, 3, 0.7f), true},
+  };
+  for (const Row& r : rows) {
+    CrawlFixture f(3.01f);
+    ASSERT_TRUE(f.Attach()) << r.name;
+    f.rig.Box("Block", r.blockCentre, r.blockSize, kWallsLayer);
+    if (r.jump) {
+      f.rig.Stick(0, 0);
+      f.rig.Step(5);
+      f.rig.Press("Jump");
+    }
+    Vec3 onWall = f.rig.position();
+    bool left = false;
+    for (int i = 0; i < 200 && !left; ++i) {
+      onWall = f.rig.position();
+      f.rig.Step();
+      left = f.rig.character->enabled();
+    }
+    ASSERT_TRUE(left) << r.name;
+    // The upright capsule (radius 0.3, 1.8 tall, on the soles), a little thinner than it is.
+    const Vec3 feet = f.rig.position();
+    const LayerMask scenery{(1 << kWallsLayer) | (1 << kGroundLayer)};
+    EXPECT_FALSE(Physics::CheckCapsule(feet + Vec3(0, 0.3f, 0), feet + Vec3(0, 1.5f, 0), 0.27f, scenery))
+        << r.name << ": inside a collider at " << feet.x << ", " << feet.y << ", " << feet.z;
+    EXPECT_NEAR(Distance(feet, onWall), 0, 0.05f) << r.name << ": stays where it was";
+    EXPECT_NEAR(Roll(f.rig), 0, 1e-3f) << r.name;
+  }
+}
+
 }  // namespace
 }  // namespace cape::test

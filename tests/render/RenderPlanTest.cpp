@@ -85,14 +85,13 @@ TEST_F(RenderPlanTest, CullingMaskLayersDisabledRenderersAndBlendedMaterials) {
   onLayer9->gameObject().layer = 9;
   MeshRenderer* off = Box({1, 0, 10});
   off->set_enabled(false);
-  MeshRenderer* glass = Box({0, 0, 12}, {1, 1, 1, 0.5f});
+  Box({0, 0, 12}, {1, 1, 1, 0.5f});  // near glass
   MeshRenderer* farGlass = Box({0, 0, 30}, {1, 1, 1, 0.5f}, MeshShape::Sphere);
   camera->cullingMask.value = ~(1 << 9);
   ViewPlan v = View();
   EXPECT_TRUE(v.opaque.empty()) << "layer 9 is masked out and the other box is disabled";
   ASSERT_EQ(v.transparent.size(), 2u);
   EXPECT_EQ(v.transparent[0].mesh.get(), farGlass->filter()->sharedMesh().get()) << "blended batches far to near";
-  (void)glass;
   camera->cullingMask = LayerMask::Everything();
   off->set_enabled(true);
   v = View();

@@ -59,6 +59,22 @@ TEST(GameManagerTest, StartAppliesTheSavedSoundSetting) {
   }
 }
 
+// A source that has woken and is then deactivated keeps its own enabled flag through the rule,
+// and follows the rule again once back.
+TEST(GameManagerTest, TheSoundRuleSkipsASourceDeactivatedAfterItWoke) {
+  ManagerWorld m;
+  m.world.Step();
+  ASSERT_TRUE(m.music->enabled());
+  m.music->gameObject().SetActive(false);
+  SavedValues::Current().Set("audio", 0);
+  m.world.Step();
+  EXPECT_TRUE(m.music->enabled());
+  EXPECT_TRUE(m.unmute->activeSelf());
+  m.music->gameObject().SetActive(true);
+  m.world.Step();
+  EXPECT_FALSE(m.music->enabled());
+}
+
 TEST(GameManagerTest, PauseSilencesEverythingAndTheSettingSurvivesIt) {
   ManagerWorld m;
   m.world.Step();

@@ -146,6 +146,39 @@ TEST(UiEvents, TheMouseReachesTheUiThroughInput) {
   EXPECT_EQ(log, (Log{"a.down#-2", "a.up#-2", "a.click#-2"}));
 }
 
+// Touches from Input that end without a proper release: the system cancels a touch, or a finger's
+// release went missing and the same finger presses again. Neither may click.
+TEST(UiEvents, ATouchThatEndsWithoutAReleaseDoesNotClick) {
+  test::SceneTestContext world;
+  Log log;
+  GameObject* canvas = test::MakeCanvas(world);
+  Probe(test::MakeBox(world, canvas, "A", 100, 100), log, "a");
+  Input& in = Input::Current();
+
+  in.QueueTouch(4, TouchPhase::Began, {100, 100});
+  world.Step();
+  in.QueueTouch(4, TouchPhase::Canceled, {100, 100});
+  world.Step();
+  EXPECT_EQ(log, (Log{"a.down#4", "a.up#4"}));
+
+  // The release comes in a frame the event system does not read; the finger's next press
+  // finds the old press still held and ends it first.
+  log.clear();
+  EventSystem& es = EventSystem::Current();
+  in.QueueTouch(6, TouchPhase::Began, {100, 100});
+  world.Step();
+  es.readInput = false;
+  in.QueueTouch(6, TouchPhase::Ended, {100, 100});
+  world.Step();
+  es.readInput = true;
+  in.QueueTouch(6, TouchPhase::Began, {105, 100});
+  world.Step();
+  EXPECT_EQ(log, (Log{"a.down#6", "a.up#6", "a.down#6"}));
+  in.QueueTouch(6, TouchPhase::Ended, {105, 100});
+  world.Step();
+  EXPECT_EQ(log, (Log{"a.down#6", "a.up#6", "a.down#6", "a.up#6", "a.click#6"}));  // a whole press clicks
+}
+
 TEST(UiEvents, TwoFingersDriveTwoControlsIndependently) {
   test::SceneTestContext world;
   GameObject* canvas = test::MakeCanvas(world);

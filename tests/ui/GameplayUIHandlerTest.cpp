@@ -99,6 +99,22 @@ TEST(GameplayUIHandlerTest, MissionPassedShowsFiveSecondsThenFadesOutIn45Frames)
   EXPECT_NEAR(h.label->color.a, std::pow(0.95f, 45.0f), 1e-4);
 }
 
+// The five seconds are game time: a pause in the middle holds the message as it is.
+TEST(GameplayUIHandlerTest, MissionPassedWaitStandsStillWhilePaused) {
+  Hud h;
+  h.label->color = Color{1, 1, 1, 0.02f};
+  h.hud->TriggerMissionCompleteText(false);
+  h.world.Step(40);  // 2 s
+  h.world.engine.time().timeScale = 0;
+  h.world.Step(200);  // 10 s of real time, none of game time
+  EXPECT_FLOAT_EQ(h.label->color.a, 0.02f);
+  h.world.engine.time().timeScale = 1;
+  h.world.Step(59);  // 4.95 s of game time in all
+  EXPECT_FLOAT_EQ(h.label->color.a, 0.02f);
+  h.world.Step();
+  EXPECT_NEAR(h.label->color.a, 0.95f, 1e-5);
+}
+
 TEST(GameplayUIHandlerTest, CanvasOffAndOnKeepsEverythingElse) {
   Hud h;
   h.hud->UpdateWantedLevelStars(2);

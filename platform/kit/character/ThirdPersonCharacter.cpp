@@ -28,6 +28,7 @@ CAPE_REGISTER(ThirdPersonCharacter) {
   b.state("m_IsGrounded", &ThirdPersonCharacter::grounded_);
   b.state("m_Jumping", &ThirdPersonCharacter::jumping_);
   b.state("m_Crouching", &ThirdPersonCharacter::crouching_);
+  b.state("m_AirSteering", &ThirdPersonCharacter::airSteering_);
   b.state("m_JumpCount", &ThirdPersonCharacter::jumpCount_);
   b.state("m_GroundNormal", &ThirdPersonCharacter::groundNormal_);
   b.state("m_GroundFriction", &ThirdPersonCharacter::groundFriction_);
@@ -123,7 +124,7 @@ void ThirdPersonCharacter::Move(Vec3 move, bool crouch, bool jump, bool sprint, 
         groundNormal_ = Up;
         wantedHorizontal_ = Zero;
       }
-    } else if (forwardAmount_ > 1e-4f) {
+    } else if (forwardAmount_ > 1e-4f && airSteering_) {
       // Air control steers without braking: with no wish the momentum is kept.
       horizontal = MoveTowards(horizontal, wantedHorizontal, m_GroundAcceleration * m_AirControl * dt);
     }

@@ -53,6 +53,11 @@ public:
   // towards move; walking: walk instead of run. Does nothing while the component is disabled.
   void Move(Vec3 move, bool crouch, bool jump, bool sprint, bool updateRotation, bool walking);
 
+  // Off while another mover owns the body's horizontal motion in the air (a glide's drift): Move
+  // then neither steers nor brakes in the air. On by default.
+  void SetAirSteering(bool on) { airSteering_ = on; }
+  bool airSteering() const { return airSteering_; }
+
   bool isGrounded() const { return grounded_; }
   bool isCrouching() const { return crouching_; }
   Vec3 groundNormal() const { return groundNormal_; }
@@ -84,6 +89,7 @@ private:
   bool grounded_ = true;
   bool jumping_ = false;  // took off and still rising: the ground check is skipped
   bool crouching_ = false;
+  bool airSteering_ = true;
   int jumpCount_ = 0;
   Vec3 groundNormal_{0, 1, 0};
   float groundFriction_ = 0;     // average friction of capsule and ground

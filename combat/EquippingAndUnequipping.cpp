@@ -1,0 +1,134 @@
+#include "combat/EquippingAndUnequipping.h"
+
+#include "combat/Gun.h"
+#include "combat/IdentifiableGun.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
+#include "shell/PlayerPrefsManager.h"
+
+namespace cape {
+
+CAPE_REGISTER(EquippingAndUnequipping) {
+  b.state("equip", &EquippingAndUnequipping::equip);
+  b.field("autoEquip", &EquippingAndUnequipping::autoEquip);
+  b.field("canEquip", &EquippingAndUnequipping::canEquip);
+  b.field("canUnequip", &EquippingAndUnequipping::canUnequip);
+  b.field("maxEquippedWeapon", &EquippingAndUnequipping::maxEquippedWeapon);
+  b.field("unequipableWeapons", &EquippingAndUnequipping::unequipableWeapons);
+  b.field("equipableFound", &EquippingAndUnequipping::equipableFound);
+  b.field("detectionRadius", &EquippingAndUnequipping::detectionRadius);
+  b.field("detectionOffset", &EquippingAndUnequipping::detectionOffset);
+  b.field("detectableLayers", &EquippingAndUnequipping::detectableLayers);
+  b.state("weaponManager", &EquippingAndUnequipping::weaponManager);
+  b.op("UnEquipWeapon", &EquippingAndUnequipping::UnEquipWeapon);
+  b.op("SetEquipInput", &EquippingAndUnequipping::SetEquipInput);
+}
+
+namespace {
+// The `weaponName` that a pickup template's IdentifiableGun (on its root) is given in the data,
+// or nullptr when the template carries none. Read from the data, so nothing is spawned to look.
+const Json* PickupWeaponName(const TemplateRef& t) {
+  static const Json kEmpty = "";
+  if (!t) return nullptr;
+  const Json& root = t.asset->data;
+  if (!root.contains("components")) return nullptr;
+  for (const Json& c : root["components"]) {
+    if (c.value("type", "") != "IdentifiableGun") continue;
+    if (c.contains("fields") && c["fields"].contains("weaponName")) return &c["fields"]["weaponName"];
+    return &kEmpty;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void EquippingAndUnequipping::Start() {
+  weaponManager = GetComponent<WeaponManager>();
+  canEquip = true;
+}
+
+void EquippingAndUnequipping::Update() {
+  if (canEquip) {
+    const std::vector<Collider*> found =
+        Physics::OverlapSphere(transform().position() + detectionOffset, detectionRadius, detectableLayers);
+    // Only the first pickup returned: two within reach are taken in two frames.
+    if (!found.empty()) {
+      GameObject& pickup = found.front()->gameObject();
+      if (pickup.CompareTag("CashPickup")) {
+        Destroy(&pickup);
+        if (PlayerPrefsManager* prefs = PlayerPrefsManager::Instance()) {
+          const int cash = Random::Current().RangeInclusive(kMinCash, kMaxCash);
+          prefs->SetPrefs(prefs->coinPrefName, prefs->GetPrefs(prefs->coinPrefName) + cash);
+        }
+        return;
+      }
+      if (const IdentifiableGun* gun = pickup.GetComponent<IdentifiableGun>()) {
+        equipableFound = true;
+        if (equip || autoEquip) Equip(pickup, gun->weaponName);
+        return;
+      }
+    }
+  }
+  equipableFound = false;
+}
+
+void EquippingAndUnequipping::Equip(GameObject& pickup, const std::string& name) {
+  WeaponManager* wm = weaponManager.get();
+  if (!wm) return;
+  if (static_cast<int>(wm->equippedWeapons.size()) > maxEquippedWeapon) {
+    UnEquipWeapon();  // room first; the pickup waits for a later frame
+    return;
+  }
+  const IdentifiableGun* ammo = pickup.GetComponent<IdentifiableGun>();
+  const int total = ammo ? ammo->totalBullets : 0;
+  const int mag = ammo ? ammo->bulletsInCurrentMag : 0;
+  // A copy of the list: dropping a carried weapon changes nothing in totalWeapons, but stays safe.
+  const std::vector<Ref<GameObject>> models = wm->totalWeapons;
+  for (const Ref<GameObject>& model : models) {
+    GameObject* weapon = model.get();
+    if (!weapon || weapon->name.find(name) == std::string::npos) continue;
+    Unequip(*weapon, name);
+    if (Gun* gun = weapon->GetComponent<Gun>()) {
+      gun->totalBullets = total;
+      gun->bulletsInCurrentMag = mag;
+    }
+    wm->equippedWeapons.emplace_back(weapon);
+    Destroy(&pickup);
+  }
+}
+
+void EquippingAndUnequipping::Unequip(GameObject& weapon, const std::string& name) {
+  WeaponManager* wm = weaponManager.get();
+  if (!wm || !wm->IsEquipped(&weapon)) return;
+  wm->index = 0;
+  wm->Switch();
+  wm->RemoveEquipped(&weapon);
+  if (!canUnequip) return;
+  const Gun* gun = weapon.GetComponent<Gun>();
+  for (const TemplateRef& t : unequipableWeapons) {
+    const Json* pickupName = PickupWeaponName(t);
+    if (!pickupName || !pickupName->is_string() || name.find(pickupName->get<std::string>()) == std::string::npos)
+      continue;
+    const Vec3 at = transform().position() + transform().forward();
+    GameObject* drop = Instantiate(t, at, Quat(1, 0, 0, 0));
+    if (!drop) continue;
+    if (auto* id = drop->GetComponent<IdentifiableGun>(); id && gun) {
+      id->totalBullets = gun->totalBullets;
+      id->bulletsInCurrentMag = gun->bulletsInCurrentMag;
+    }
+  }
+}
+
+void EquippingAndUnequipping::UnEquipWeapon() {
+  WeaponManager* wm = weaponManager.get();
+  if (!wm) return;
+  const std::vector<Ref<GameObject>> models = wm->totalWeapons;
+  for (const Ref<GameObject>& model : models) {
+    GameObject* weapon = model.get();
+    if (weapon && wm->IsEquipped(weapon) && weapon->name != "Empty") {
+      Unequip(*weapon, weapon->name);
+      return;
+    }
+  }
+}
+
+}  // namespace cape

@@ -1,0 +1,43 @@
+#pragma once
+// The browser's devices as engine input (web build only): the page canvas's touches, mouse and
+// wheel, and the window's keys, turned into the Queue* calls of the current engine's Input.
+//
+//   touches  each browser touch identifier -> the smallest free finger id from 0, kept until
+//            that touch ends or is cancelled; positions in CSS pixels of the canvas (origin top
+//            left) -> screen pixels (origin bottom left) through WindowPointToScreen
+//   mouse    buttons 0 left, 1 middle, 2 right (the browser's order) -> engine 0, 2, 1
+//   keys     KeyboardEvent.code ("KeyA", "Digit1", "ArrowUp", "ShiftLeft", ...) -> engine key
+//            names; repeats ignored
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cape {
+
+class Input;
+
+// The engine key name of a KeyboardEvent.code; nullptr for a key the engine does not know.
+const char* WebKeyName(std::string_view code);
+
+// Browser touch identifiers to engine finger ids.
+class WebFingers {
+public:
+  // The finger of `identifier`; a new one (the smallest free id) when `allocate`, else -1.
+  int Find(long identifier, bool allocate);
+  void Release(long identifier);
+  void Clear();
+
+private:
+  struct Entry {
+    long identifier;
+    int id;
+  };
+  std::vector<Entry> fingers_;
+};
+
+// Starts listening on the canvas `target` (a CSS selector) and the page's window; from then on
+// events reach the current engine's Input. `onFirstPress` runs once, inside the first touch
+// or click handler (where browsers allow audio to start).
+void InstallWebInput(const std::string& target, void (*onFirstPress)());
+
+}  // namespace cape
