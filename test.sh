@@ -2,11 +2,31 @@
 # Sets up, builds and runs the whole test suite: a normal build, then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a headless browser, then a
 # bounded run of the data fuzzer.
+# Without a display (CI) the suite runs on a virtual X server (Xvfb) of its own, so the window
+# tests run for real; CAPE_TEST_DISPLAY picks its display number (default: the first free one
+# from 99).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 "$root/scripts/setup.sh" "$root/build"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  n=${CAPE_TEST_DISPLAY:-99}
+  if [ -z "${CAPE_TEST_DISPLAY:-}" ]; then
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  fi
+  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { echo "test: Xvfb :$n did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  export DISPLAY=":$n"
+  echo "test: no display; window tests run on Xvfb $DISPLAY"
+fi
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/setup.sh" "$root/build-asan" -DCAPE_SANITIZE=ON -DCAPE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/BenchScenes.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/data/AssetDatabase.h"
@@ -17,17 +18,8 @@ namespace {
 constexpr float kFrame = 0.05f;
 
 void BM_CityHeadlessFrame(benchmark::State& state) {
-  AudioSystem::SetHeadless(true);
   Engine engine;
-  engine.MakeCurrent();
-  AssetDatabase::Current().SetRoot(CAPE_SOURCE_DIR "/assets");
-  const BuildScene* gameplay = engine.scenes().FindBuildScene("Gameplay");
-  if (!gameplay) {
-    state.SkipWithError("no Gameplay scene in the build list");
-    return;
-  }
-  engine.scenes().LoadSceneNow(*gameplay);
-  for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
+  if (!LoadBenchScene(engine, state, "Gameplay", kFrame)) return;
   // The player sprints and weaves; the camera drags round slowly.
   VirtualInput& second = VirtualInput::Layer(2);
   VirtualInput::Layer(1).SetButtonDown("Sprint");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/Bullet.h"
+#include "combat/WarheadRPG.h"
 #include "combat/WeaponManager.h"
 #include "platform/core/Engine.h"
 #include "platform/input/VirtualInput.h"
@@ -145,6 +146,7 @@ void Gun::Fire() {
         bullet->damage = damage;
         bullet->force = 10 * force;
       }
+      if (auto* warhead = shot->GetComponent<WarheadRPG>()) warhead->damage = static_cast<int>(damage);
       Destroy(shot, bulletDestroyTime);
     }
     SpawnMuzzleFlash(*sp);

@@ -16,6 +16,8 @@ CAPE_REGISTER(OtherInputs) {
   b.state("glidingSystem", &OtherInputs::glidingSystem);
   b.state("grappleSystem", &OtherInputs::grappleSystem);
   b.state("wallCrawling", &OtherInputs::wallCrawling);
+  b.state("laserAttack", &OtherInputs::laserAttack);
+  b.state("meleeCombatSystem", &OtherInputs::meleeCombatSystem);
   b.state("weaponManager", &OtherInputs::weaponManager);
 }
 
@@ -23,6 +25,8 @@ void OtherInputs::Start() {
   glidingSystem = GetComponent<GlidingSystem>();
   grappleSystem = GetComponent<GrappleSystem>();
   wallCrawling = GetComponent<WallCrawlingSystem>();
+  laserAttack = GetComponent<LaserAttack>();
+  meleeCombatSystem = GetComponent<MeleeCombatSystem>();
   weaponManager = GetComponent<WeaponManager>();
 }
 
@@ -43,7 +47,9 @@ void OtherInputs::Update() {
   wallCrawlMove = Vec3(h, 0, v);
   if (WallCrawlingSystem* w = wallCrawling.get()) w->SetCrawlInput(wallCrawlMove, cancleWithJumpButton);
   startLaser = buttons.GetButton("Fire2");
+  if (LaserAttack* l = laserAttack.get()) l->SetLaserInput(startLaser);
   meleeAttack = buttons.GetButton("Fire3");
+  if (MeleeCombatSystem* m = meleeCombatSystem.get()) m->SetMeleeAttackInput(meleeAttack);
   switchWeapon = buttons.GetAxis("Mouse ScrollWheel");
   if (WeaponManager* w = weaponManager.get()) w->SetSwitchInput(switchWeapon);
 }

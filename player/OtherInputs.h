@@ -1,10 +1,12 @@
 #pragma once
 // The player's ability input routing: every frame, reads the movement axes (engine axes plus the
 // HUD joystick) and the virtual buttons once and hands each value to its ability through that
-// ability's setter, so the abilities never read devices. Covers the moves (glide, grapple, wall
-// crawl) and the weapon switch; the laser and melee values are read and kept for their abilities.
-#include "platform/data/Reflection.h"
+// ability's setter, so the abilities never read devices: glide, grapple, wall crawl, laser,
+// melee and weapon switch. One "Jump" press is the cancel of both the grapple and the crawl.
+#include "combat/LaserAttack.h"
+#include "combat/MeleeCombatSystem.h"
 #include "combat/WeaponManager.h"
+#include "platform/data/Reflection.h"
 #include "player/GlidingSystem.h"
 #include "player/GrappleSystem.h"
 #include "player/WallCrawlingSystem.h"
@@ -28,6 +30,8 @@ private:
   Ref<GlidingSystem> glidingSystem;
   Ref<GrappleSystem> grappleSystem;
   Ref<WallCrawlingSystem> wallCrawling;
+  Ref<LaserAttack> laserAttack;
+  Ref<MeleeCombatSystem> meleeCombatSystem;
   Ref<WeaponManager> weaponManager;
 };
 

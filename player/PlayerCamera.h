@@ -4,6 +4,12 @@
 // pitch are smoothed, pitch is limited, looking up brings the camera closer, anything of
 // `lineOfSightMask` between the look point and the camera pulls the camera in front of it, and a
 // small sway follows the look input. Runs after animation, every frame.
+//
+// The view never shows the inside of what the mask holds: the camera is a sphere the size of
+// its near plane (NearPlaneRadius), swept from the character to the look point, up to its
+// lifted place and from there back along the orbit line; it stops where the sphere touches, comes in at once and goes
+// back out smoothly. Where the whole sphere does not fit (the back against a wall) a smaller
+// one is swept, down to a ray that stops 2 cm short, so the camera itself stays outside.
 #include "platform/data/Reflection.h"
 #include "platform/math/Math.h"
 
@@ -29,6 +35,9 @@ public:
   float wantedYaw() const { return x; }
   float wantedPitch() const { return y; }
   float currentDistance() const { return distance; }
+  // The radius of the sphere that holds the camera's near plane (metres): from the Camera on
+  // this object (near plane, field of view, aspect), or 0.3 m, 60 degrees and 16:9 without one.
+  float NearPlaneRadius() const;
 
   void Start() override;
   void Update() override;
@@ -43,6 +52,13 @@ private:
   Vec3 posVelocity{0.0f};
   Vec3 targetPos{0.0f};  // smoothed look-point offset from the character
   Quat rotation{1, 0, 0, 0};
+  // The clear shares (0..1) of the orbit line and of the lift, as the camera uses them (-1: not
+  // yet known).
+  float sightClear = -1;
+  float sightVelocity = 0;
+  float liftClear = -1;
+  float liftVelocity = 0;
+  bool insideCollider = false;  // the camera ended inside something of the mask (never, unless the look point is)
 };
 
 }  // namespace cape

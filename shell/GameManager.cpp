@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/GameControl.h"
+#include "platform/input/Input.h"
+#include "platform/storage/SavedValues.h"
+#include "shell/GameSettings.h"
 #include "shell/PlayerPrefsManager.h"
 
 namespace cape {
@@ -19,6 +23,7 @@ CAPE_REGISTER(GameManager) {
   b.field("buttonClickAudio", &GameManager::buttonClickAudio);
   b.field("forceStopAudio", &GameManager::forceStopAudio);
   b.state("audioSource", &GameManager::audioSource);
+  b.state("pausedAway", &GameManager::pausedAway_);
   b.op("LoadScene", &GameManager::LoadScene);
   b.op("Restart", &GameManager::Restart);
   b.op("Redirect", &GameManager::Redirect);
@@ -31,6 +36,8 @@ CAPE_REGISTER(GameManager) {
 GameManager* GameManager::Instance() { return FindInstance(gameManager); }
 
 namespace {
+// Milliseconds the store may wait for another writer's lock when the game goes away.
+constexpr int kAwayStoreWaitMs = 200;
 PlayerPrefsManager* Prefs() { return PlayerPrefsManager::Instance(); }
 int GetSaved(const std::string& key) { return Prefs() ? Prefs()->GetPrefs(key) : 0; }
 void SetSaved(const std::string& key, int v) {
@@ -55,9 +62,28 @@ void GameManager::Start() {
     SetSaved(AudioKey(), 1);
     SetSaved("FirstRun", 1);
   }
+  GameSettings::Load().Apply();
 }
 
 void GameManager::Update() {
+  // Away (no focus, or in the background): pause; back: resume as the player left it.
+  ApplicationState& app = Application::State();
+  const bool away = !app.hasFocus || app.inBackground;
+  if (away && !pausedAway_) {
+    pausedAway_ = true;
+    pausedBeforeAway_ = forceStopAudio;
+    if (!forceStopAudio) Pause(true);
+    // A phone may end the app in the background without another word: store what is pending.
+    SavedValues::Current().Flush(kAwayStoreWaitMs);
+  } else if (!away && pausedAway_) {
+    pausedAway_ = false;
+    Input::Current().ClearState();
+    if (!pausedBeforeAway_) Pause(false);
+  }
+  // The pointer: captured while the keyboard and mouse play, free in menus and in touch mode.
+  const GameControl* control = GameControl::Instance();
+  app.cursorLocked = control && control->controlMode == GameControl::Keyboard && !forceStopAudio;
+
   if (GetSaved("FirstRun") == 0) return;
   if (forceStopAudio) AudioSourceVolume(0);
   else SetupAudioSources(GetSaved(AudioKey()));
@@ -92,6 +118,8 @@ void GameManager::TriggerAudio(bool enable) {
 void GameManager::Pause(bool enable) {
   forceStopAudio = enable;
   Time::setTimeScale(enable ? 0.0f : 1.0f);
+  // Menus need the pointer at once (not only from the next frame's capture rule).
+  if (enable) Application::State().cursorLocked = false;
 }
 
 void GameManager::Quit() {

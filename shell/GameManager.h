@@ -2,6 +2,12 @@
 // The game-wide switches of a scene: display and frame-rate requests at start, the sound
 // setting and its two buttons, pause, scene changes behind a loading screen with a progress
 // bar, restart, opening an address, quitting, and the click sound of buttons.
+//
+// On a desktop it also owns the pointer: captured while the keyboard mode plays, free while
+// paused. When the window loses the focus or the app goes to the background the game pauses
+// and stores any saved value still pending, and resumes on return unless the player had paused
+// it; input held across the change is let go of. At start the
+// player's settings (GameSettings) are put in force.
 #include <string>
 
 #include "platform/audio/AudioClip.h"
@@ -47,6 +53,8 @@ private:
 
   static Ref<GameManager> gameManager;
   Ref<AudioSource> audioSource;  // plays the click sound; made at start
+  bool pausedAway_ = false;      // paused because the window lost the focus or went to the background
+  bool pausedBeforeAway_ = false;
 };
 
 }  // namespace cape

@@ -1,6 +1,7 @@
 #include "ui/FixedTouchField.h"
 
 #include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
 
 namespace cape {
 
@@ -24,11 +25,19 @@ void FixedTouchField::Update() {
     TouchDist = Vec2(0, 0);
     return;
   }
-  // The pointer id is used as an index of the current touch list; a mouse (negative id) or an
-  // id beyond the list falls back to the mouse position.
-  Vec2 p;
-  if (PointerId >= 0 && PointerId < Input::touchCount()) p = Input::GetTouch(PointerId).position;
-  else p = Input::mousePosition();
+  // The pressing pointer: the mouse for the mouse's own ids, otherwise the touch whose finger id
+  // matches (its index in the list changes as other fingers lift). A pointer that is no longer
+  // there (a finger lifted this frame, a scripted click) stands still.
+  Vec2 p = PointerOld;
+  if (PointerId <= EventSystem::kMousePointer && PointerId > EventSystem::kMousePointer - Input::kMouseButtons) {
+    p = Input::mousePosition();
+  } else {
+    for (const Touch& t : Input::touches())
+      if (t.fingerId == PointerId) {
+        p = t.position;
+        break;
+      }
+  }
   TouchDist = p - PointerOld;
   PointerOld = p;
 }

@@ -12,7 +12,7 @@ class FixedTouchField : public Component, public IPointerDownHandler, public IPo
 public:
   Vec2 TouchDist{0, 0};   // pointer movement since the previous frame; (0, 0) when not pressed
   Vec2 PointerOld{0, 0};  // pointer position at the previous frame (at the press, for the first)
-  int PointerId = 0;      // the pressing pointer's id; read as an index of the touch list
+  int PointerId = 0;      // the pressing pointer's id: a finger id, or -1..-3 for the mouse buttons
   bool Pressed = false;   // between pointer-down and pointer-up on the area
 
   void OnPointerDown(const PointerEventData& e) override;

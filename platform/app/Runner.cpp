@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/app/ComponentReference.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/QuitSave.h"
 #include "platform/app/UrlOpener.h"
@@ -32,7 +33,8 @@ namespace fs = std::filesystem;
 std::string RunnerUsage() {
   return "usage: capecity [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
          "                [--assets DIR] [--save-dir DIR] [--input FILE.json] [--dump FILE.json]\n"
-         "                [--screenshot FILE.png]\n";
+         "                [--screenshot FILE.png]\n"
+         "       capecity --components   (every scene component: fields, types, defaults, operations)\n";
 }
 
 namespace {
@@ -63,6 +65,7 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
     };
     if (a == "--headless") o.headless = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--components") o.components = true;
     else if (a == "--scene") {
       o.scene = value();
       if (o.scene.empty()) throw std::invalid_argument("--scene needs a scene name or build index");
@@ -273,6 +276,12 @@ int RunnerMain(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << RunnerUsage();
+    return 0;
+  }
+  if (options.components) {
+    Engine engine;
+    engine.MakeCurrent();
+    std::cout << ComponentReference();
     return 0;
   }
   return RunGame(options, argc > 0 ? argv[0] : "capecity");

@@ -18,6 +18,7 @@ struct RunnerOptions {
   std::string dump;
   std::string screenshot;
   bool help = false;
+  bool components = false;  // print the scene-data reference and stop
 };
 
 // Parses the command line; throws std::invalid_argument with one clear message.

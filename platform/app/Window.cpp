@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/app/FrameStatsOverlay.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/OffscreenContext.h"
@@ -74,7 +76,41 @@ SDL_GLContext MakeContext(SDL_Window* window, std::string& description) {
   return nullptr;
 }
 
+// The pointer as the game wants it; capture only while the window has the focus, so the
+// pointer is free to leave for another window.
+void ApplyCursor(Engine& engine, bool focused) {
+  const ApplicationState& app = engine.app();
+  const bool capture = app.cursorLocked && focused;
+  if (static_cast<bool>(SDL_GetRelativeMouseMode()) != capture) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+  const int show = app.cursorVisible && !capture ? SDL_ENABLE : SDL_DISABLE;
+  if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
+  if (Input* in = engine.GetSystem<Input>()) in->SetPointerCaptured(capture);
+}
+
+std::string ExpandHome(std::string v, const std::string& home) {
+  if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+  else if (v.rfind("~", 0) == 0) v = home + v.substr(1);
+  return v;
+}
+
 }  // namespace
+
+std::string PicturesDirectory() {
+  const char* homeEnv = std::getenv("HOME");
+  const std::string home = homeEnv ? homeEnv : ".";
+  if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return ExpandHome(p, home);
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path dirs = std::filesystem::path(config && *config ? config : home + "/.config") / "user-dirs.dirs";
+  std::ifstream in(dirs);
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (!v.empty()) return ExpandHome(v, home);
+  }
+  return home + "/Pictures";
+}
 
 void RegisterWindowEventListener(WindowEventListener listener) { Listeners().push_back(std::move(listener)); }
 
@@ -109,9 +145,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const DisplaySettings& display = engine.app().display;
+  const bool startFull = display.set ? display.fullScreen : options.fullScreen;
+  if (startFull) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        std::max(64, options.width), std::max(64, options.height), flags);
+                                        std::max(64, display.set ? display.width : options.width),
+                                        std::max(64, display.set ? display.height : options.height), flags);
   std::string contextKind;
   SDL_GLContext context = window ? MakeContext(window, contextKind) : nullptr;
   if (!context) {
@@ -135,11 +174,18 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     return 1;
   }
 
+  if (Input* in = engine.GetSystem<Input>()) in->SetDesktop(true, SDL_GetNumTouchDevices() > 0);
+  const std::string screenshotDir = options.screenshotDir.empty() ? PicturesDirectory() : options.screenshotDir;
+  FrameStatsOverlay stats;
+
   using Clock = std::chrono::steady_clock;
   std::vector<SDL_GameController*> pads;
   int swapInterval = -2;  // not set yet
   int lastW = 0, lastH = 0;
-  bool fullScreen = options.fullScreen;
+  bool fullScreen = startFull;
+  bool focused = true;
+  // The player's display settings as last applied (so a change is applied once).
+  DisplaySettings applied = display;
   Clock::time_point last = Clock::now() - std::chrono::milliseconds(16);
   bool closing = false;
   auto mayClose = [&] { return !(options.holdOpen && options.holdOpen()); };
@@ -154,8 +200,18 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       switch (e.type) {
         case SDL_QUIT: closed = true; break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) Resized(engine, window);
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: Resized(engine, window); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused = engine.app().hasFocus = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused = engine.app().hasFocus = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED: engine.app().inBackground = true; break;
+            case SDL_WINDOWEVENT_RESTORED: engine.app().inBackground = false; break;
+            default: break;
+          }
           break;
+        case SDL_APP_WILLENTERBACKGROUND: engine.app().inBackground = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: engine.app().inBackground = false; break;
         case SDL_CONTROLLERDEVICEADDED:
           if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads.push_back(pad);
           break;
@@ -170,8 +226,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         case SDL_KEYDOWN:
           if (e.key.repeat) break;
           if (e.key.keysym.sym == SDLK_F12) shot = true;
+          if (e.key.keysym.sym == SDLK_F3) stats.Toggle(*rs);
           if (e.key.keysym.sym == SDLK_F11) {
             fullScreen = !fullScreen;
+            engine.app().display.fullScreen = applied.fullScreen = fullScreen;
             SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             Resized(engine, window);
           }
@@ -184,9 +242,26 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     closing = closing || closed || engine.app().quitRequested;
     if (closing && mayClose()) break;
 
-    // The game's requests: a window size, and a frame rate (paced here, or vsync).
+    // The player's display settings when set; otherwise the game's requests: a window size,
+    // and a frame rate (paced here, or vsync).
     ApplicationState& app = engine.app();
-    if (app.requestedWidth > 0 && app.requestedHeight > 0 && (app.requestedWidth != lastW || app.requestedHeight != lastH)) {
+    int target = engine.time().targetFrameRate;
+    int wantedInterval = target > 0 ? 0 : 1;
+    if (app.display.set) {
+      const DisplaySettings& d = app.display;
+      if (d.fullScreen != fullScreen) {
+        fullScreen = d.fullScreen;
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        Resized(engine, window);
+      }
+      if (!fullScreen && (d.width != applied.width || d.height != applied.height || !applied.set)) {
+        SDL_SetWindowSize(window, std::max(64, d.width), std::max(64, d.height));
+        Resized(engine, window);
+      }
+      applied = d;
+      target = d.frameCap;
+      wantedInterval = d.vsync ? 1 : 0;
+    } else if (app.requestedWidth > 0 && app.requestedHeight > 0 && (app.requestedWidth != lastW || app.requestedHeight != lastH)) {
       lastW = app.requestedWidth;
       lastH = app.requestedHeight;
       if (!fullScreen) {
@@ -194,8 +269,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         Resized(engine, window);
       }
     }
-    const int target = engine.time().targetFrameRate;
-    const int wantedInterval = target > 0 ? 0 : 1;
+    ApplyCursor(engine, focused);
     if (wantedInterval != swapInterval) {
       SDL_GL_SetSwapInterval(wantedInterval);
       swapInterval = wantedInterval;
@@ -203,8 +277,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
 
     if (options.atFrameStart) engine.Frame(dt, [&options, frame] { options.atFrameStart(frame); });
     else engine.Frame(dt);
+    stats.Record(dt, rs->lastStats());
     if (shot) {
-      const std::string path = ScreenshotName(options.screenshotDir);
+      std::error_code ec;
+      std::filesystem::create_directories(screenshotDir, ec);
+      const std::string path = ScreenshotName(screenshotDir);
       std::string why;
       if (SaveScreenshot(path, gMetrics.pixelWidth, gMetrics.pixelHeight, &why)) engine.log().Write(LogLevel::Info, "screenshot: " + path);
       else engine.log().Write(LogLevel::Warning, "no screenshot: " + why);
@@ -214,6 +291,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     if (target > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
   }
 
+  stats.Hide();
+  if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (Input* in = engine.GetSystem<Input>()) {
+    in->SetDesktop(false);
+    in->SetPointerCaptured(false);
+  }
   rs->DetachDisplay();
   for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
   SDL_GL_DeleteContext(context);

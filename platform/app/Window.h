@@ -8,7 +8,14 @@
 // with the origin at the top left; WindowPointToScreen turns them into the engine's screen
 // pixels (origin bottom left).
 //
-// Keys the window keeps for itself: F12 saves a screenshot, F11 toggles full screen.
+// Keys the window keeps for itself: F12 saves a screenshot (into the pictures folder, the path
+// logged), F11 toggles full screen, F3 shows the frame statistics (FrameStatsOverlay.h).
+//
+// Each frame the window follows the application state (platform/core/Application.h): the
+// player's display settings when set (size, full screen, vsync, frame cap), else the game's
+// requests; the pointer's visibility and capture (relative mouse mode, only while the window has
+// the focus); and it reports focus and background changes there. At opening it tells the input
+// layer that a desktop feeds it, and whether a touch screen is there.
 #include <functional>
 #include <string>
 
@@ -35,8 +42,13 @@ struct WindowOptions {
   // Asked each frame once the window is to close (closed, or the game quit): true keeps it
   // open and the frames running (the runner shows that saved values could not be stored).
   std::function<bool()> holdOpen;
-  std::string screenshotDir = ".";  // where F12 writes capecity-<date>-<time>.png
+  // Where F12 writes capecity-<date>-<time>.png; empty: PicturesDirectory().
+  std::string screenshotDir;
 };
+
+// The user's pictures folder: $XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config when unset), else ~/Pictures.
+std::string PicturesDirectory();
 
 // True when a window can be opened here: a display to talk to and SDL's video working.
 bool HasDisplay();

@@ -27,6 +27,7 @@ CAPE_REGISTER(AudioSource) {
   b.field("mute", &AudioSource::mute);
   b.field("minDistance", &AudioSource::minDistance);
   b.field("maxDistance", &AudioSource::maxDistance);
+  b.field("music", &AudioSource::music);
   b.stateFn("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
   b.stateFn("time", [](const AudioSource& s) { return s.time(); });
   b.state("paused", &AudioSource::paused_);

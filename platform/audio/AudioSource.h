@@ -35,6 +35,7 @@ public:
   bool mute = false;        // keeps playing, silently
   NonNegativeFloat minDistance{1};  // metres: full volume up to this distance (when placed)
   NonNegativeFloat maxDistance{500};  // metres: the attenuation stops growing beyond this distance
+  bool music = false;       // heard at the music volume of the player's mix, else the effects volume
 
   // Plays `clip` from the start (restarting it if it plays or is paused; one-shots carry on).
   // Nothing without a clip, or while the source is disabled or its object inactive.

@@ -202,7 +202,8 @@ MixFrame AudioSystem::BuildMix() const {
       attenuation = nearest / std::clamp(distance, nearest, std::max(nearest, s->maxDistance.value));
       if (distance > 1e-4f) pan = offset / distance * blend;
     }
-    const float base = s->mute ? 0.0f : std::clamp(s->volume.value, 0.0f, 1.0f) * master * ((1 - blend) + blend * attenuation);
+    const float group = std::clamp(s->music ? musicVolume : effectsVolume, 0.0f, 1.0f);
+    const float base = s->mute ? 0.0f : std::clamp(s->volume.value, 0.0f, 1.0f) * master * group * ((1 - blend) + blend * attenuation);
     const bool still = s->paused_ || !(s->pitch > 0);
     auto add = [&](const AudioSource::Voice& v, bool loop) {
       VoiceMix m;

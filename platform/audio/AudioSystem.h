@@ -48,6 +48,9 @@ public:
   // Listener settings (see AudioListener::volume and AudioListener::pause).
   float volume = 1;    // 0..1, scales everything heard
   bool paused = false; // freezes every playback position
+  // The player's mix: sources marked `music` follow musicVolume, every other effectsVolume
+  // (0..1, on top of `volume`).
+  float musicVolume = 1, effectsVolume = 1;
 
   // Every source that has woken and not been destroyed, in no particular order (active or
   // not: callers that want the active ones check gameObject().activeInHierarchy()).

@@ -1,6 +1,7 @@
 #include "platform/audio/OpenAlBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -48,6 +49,24 @@ struct Api {
   std::string error;
 };
 
+#if !defined(CAPE_OPENAL_LINKED)
+// ALSA's library reports every step of a failed device search on stderr ("ALSA lib conf.c:...
+// Unknown PCM default") when there is no sound card; the one line that matters is ours.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound libraries' own logging stays off the terminal (a player's settings win): OpenAL
+// Soft's through its log level, ALSA's through its error handler (the same library instance
+// OpenAL Soft loads later).
+void QuietSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+    // Kept loaded: the handler must stay in place while OpenAL uses the library.
+  }
+}
+#endif
+
 const Api& Library() {
   static Api api;
   static std::once_flag once;
@@ -58,6 +77,7 @@ const Api& Library() {
 #undef CAPE_AL_LINK
     api.ok = true;
 #else
+    QuietSoundLibraries();
     void* lib = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!lib) lib = dlopen("libopenal.so", RTLD_NOW | RTLD_LOCAL);
     if (!lib) {

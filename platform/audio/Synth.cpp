@@ -233,6 +233,19 @@ void Door(Buffer& b, Noise& n) {
   }
 }
 
+void Cry(Buffer& b, Noise& n) {
+  // A voice falling from a shout to a groan: a buzzy glide with vowel-like overtones and a shake.
+  Phase voice;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float hz = (180 + 260 * Decay(t, 2.5f)) * (1 + 0.02f * Sine(6, t));
+    const float ph = voice(hz);
+    const float tone = std::sin(ph) + 0.6f * std::sin(2 * ph) + 0.45f * std::sin(3 * ph) + 0.2f * std::sin(5 * ph);
+    const float attack = std::min(1.0f, t / 0.03f);
+    b[i] = 0.45f * (tone + 0.15f * n()) * attack * Decay(t, 2.2f);
+  }
+}
+
 const Recipe kRecipes[] = {
     {"click", 0.06f, false, Click},
     {"punch", 0.25f, false, Punch},
@@ -247,6 +260,7 @@ const Recipe kRecipes[] = {
     {"laser", 0.5f, false, Laser},
     {"pickup", 0.3f, false, Pickup},
     {"door", 0.5f, false, Door},
+    {"cry", 0.9f, false, Cry},
 };
 
 const Recipe* FindRecipe(std::string_view name) {

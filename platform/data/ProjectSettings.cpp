@@ -115,8 +115,10 @@ ProjectSettings ProjectSettings::Load(const std::string& assetsDir) {
       p.layerCollisions = v;
     } else if (key == "inputAxes") {
       p.inputAxes = v;
+    } else if (key == "bindings") {
+      p.bindings = v;
     } else {
-      ctx.Fail("unknown key \"" + key + "\" (expected scenes, tags, layers, layerCollisions, inputAxes)");
+      ctx.Fail("unknown key \"" + key + "\" (expected scenes, tags, layers, layerCollisions, inputAxes, bindings)");
     }
   }
   if (p.scenes.empty()) ctx.Fail("the build list of scenes is empty");

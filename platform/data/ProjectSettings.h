@@ -4,7 +4,7 @@
 //
 //   {"scenes": [{"index": 0, "name": "Sample", "file": "scenes/Sample.json"}],
 //    "tags": ["Vehicle"], "layers": {"8": "Impact"},
-//    "layerCollisions": [...], "inputAxes": [...]}
+//    "layerCollisions": [...], "inputAxes": [...], "bindings": [...]}
 #include <array>
 #include <string>
 #include <string_view>
@@ -29,6 +29,7 @@ public:
   std::array<std::string, 32> layers;
   Json layerCollisions;  // read by the physics layer
   Json inputAxes;        // read by the input layer
+  Json bindings;         // the player's key bindings, read by the input layer
 
   // -1 when no layer has that name.
   int NameToLayer(std::string_view name) const;

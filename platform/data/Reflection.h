@@ -29,12 +29,16 @@
 
 #include "platform/core/Component.h"
 #include "platform/data/Codecs.h"
+#include "platform/data/FieldTypeName.h"
 
 namespace cape {
 
 struct FieldInfo {
   std::string key;
   bool readOnly = false;
+  std::string (*typeName)() = nullptr;  // in words (FieldTypeName.h); asked when needed, as
+                                        // it may name a type still registering
+  std::string range;     // what scene data must keep it in; empty: any value of the type
   std::function<void(Component&, const Json&, ReadContext&)> read;  // null when read-only
   std::function<Json(const Component&)> write;
 };
@@ -88,6 +92,8 @@ public:
   template <class M> TypeBuilder& field(const char* key, M T::*member) {
     FieldInfo f;
     f.key = key;
+    f.typeName = &FieldTypeName<M>;
+    f.range = FieldRange<M>();
     f.read = [member](Component& c, const Json& j, ReadContext& ctx) {
       FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
     };
@@ -111,6 +117,7 @@ public:
     FieldInfo f;
     f.key = key;
     f.readOnly = true;
+    f.typeName = &FieldTypeName<M>;
     f.write = [member](const Component& c) { return FieldCodec<M>::Write(static_cast<const T&>(c).*member); };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -120,6 +127,7 @@ public:
     FieldInfo f;
     f.key = key;
     f.readOnly = true;
+    f.typeName = &FieldTypeName<std::decay_t<decltype(getter(std::declval<const T&>()))>>;
     f.write = [getter](const Component& c) {
       using M = std::decay_t<decltype(getter(static_cast<const T&>(c)))>;
       return FieldCodec<M>::Write(getter(static_cast<const T&>(c)));

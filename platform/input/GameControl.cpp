@@ -1,6 +1,7 @@
 #include "platform/input/GameControl.h"
 
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 
 namespace cape {
 
@@ -12,5 +13,28 @@ CAPE_REGISTER(GameControl) {
 }
 
 GameControl* GameControl::Instance() { return FindInstance(instance_); }
+
+}  // namespace cape
+
+namespace cape {
+
+void GameControl::Update() {
+  Input& input = Input::Current();
+  if (!input.desktop()) return;
+  if (input.deviceGeneration() != seenDevices_) {
+    seenDevices_ = input.deviceGeneration();
+    switch (input.lastDevice()) {
+      case InputDevice::Touch: controlMode = Touch; break;
+      case InputDevice::KeyboardMouse:
+      case InputDevice::Gamepad: controlMode = Keyboard; break;
+      case InputDevice::None: break;
+    }
+  }
+  input.SetKeyboardDrivesVirtual(controlMode == Keyboard);
+}
+
+void GameControl::OnDisable() {
+  if (auto* input = Engine::Current().GetSystem<Input>()) input->SetKeyboardDrivesVirtual(false);
+}
 
 }  // namespace cape

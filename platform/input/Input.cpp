@@ -18,6 +18,15 @@ namespace {
 }();
 
 bool IsEnd(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+
+// Look input that the keyboard mode hands to layer 1's "Mouse X" / "Mouse Y": per pixel of
+// captured mouse movement, and per second at full deflection of the right stick (the view turns
+// 0.02 x 150 = 3 degrees per unit, so 60 units per second are 180 degrees per second).
+constexpr float kMouseLookPerPixel = 0.1f;
+constexpr float kStickLookPerSecond = 60.0f;
+// Layer 1's "Mouse ScrollWheel" per wheel step.
+constexpr float kWheelStep = 0.1f;
+const char* const kLookAxes[] = {"Mouse X", "Mouse Y", "Mouse ScrollWheel"};
 }  // namespace
 
 Input::Input() : keys_(static_cast<std::size_t>(KeyCount())) {}
@@ -151,6 +160,86 @@ void Input::QueueTouch(int fingerId, TouchPhase phase, Vec2 position) {
   pending_.push_back(p);
 }
 
+void Input::QueueMouseDelta(Vec2 delta) {
+  Pending p{Pending::Kind::MouseDelta};
+  p.position = delta;
+  pending_.push_back(p);
+}
+
+void Input::ClearState() {
+  pending_.clear();
+  for (int k = 0; k < static_cast<int>(keys_.size()); ++k)
+    if (keys_[k].held) {
+      Pending p{Pending::Kind::Key};
+      p.key = k;
+      p.down = false;
+      pending_.push_back(p);
+    }
+  for (const Touch& t : touches_)
+    if (!IsEnd(t.phase)) QueueTouch(t.fingerId, TouchPhase::Canceled, t.position);
+  gamepad_.fill(0.0f);
+  overrides_.clear();
+  for (auto& l : layers_) l.Reset();
+  drivenButtons_.clear();
+}
+
+InputBindings& Input::bindings() {
+  ReloadAxes();
+  return bindings_;
+}
+
+void Input::NoteDevice(InputDevice device) {
+  if (device == lastDevice_ || device == InputDevice::None) return;
+  lastDevice_ = device;
+  ++deviceGeneration_;
+}
+
+void Input::SetDesktop(bool desktop, bool touchScreen) {
+  desktop_ = desktop;
+  lastDevice_ = !desktop ? InputDevice::None : touchScreen ? InputDevice::Touch : InputDevice::KeyboardMouse;
+  ++deviceGeneration_;
+}
+
+void Input::SetKeyboardDrivesVirtual(bool on) {
+  if (on == keyboardDrivesVirtual_) return;
+  keyboardDrivesVirtual_ = on;
+  if (!on) ReleaseDrivenButtons();
+}
+
+void Input::ReleaseDrivenButtons() {
+  VirtualInput& v = layers_[0];
+  for (const std::string& b : drivenButtons_) v.SetButtonUp(b);
+  drivenButtons_.clear();
+  for (const char* a : kLookAxes) v.SetAxis(a, 0);
+}
+
+void Input::DriveVirtual(float dt) {
+  VirtualInput& v = layers_[0];
+  for (const BindingAction& a : bindings_.actions()) {
+    if (!a.virtualButton || !a.axis.empty()) continue;
+    const bool held = ButtonState(a.action, 0);
+    for (const std::string& button : a.presses) {
+      auto it = std::find(drivenButtons_.begin(), drivenButtons_.end(), button);
+      if (held && it == drivenButtons_.end()) {
+        v.SetButtonDown(button);
+        drivenButtons_.push_back(button);
+      } else if (!held && it != drivenButtons_.end()) {
+        v.SetButtonUp(button);
+        drivenButtons_.erase(it);
+      }
+    }
+  }
+  auto stick = [&](const char* name) { return axisIndex_.count(name) ? AxisValue(name, false) : 0.0f; };
+  const float mouse = kMouseLookPerPixel * look.mouseSensitivity;
+  const float pad = kStickLookPerSecond * dt * look.stickSensitivity;
+  v.SetAxis("Mouse X", mouseDelta_.x * mouse + stick("Look X") * pad);
+  v.SetAxis("Mouse Y", mouseDelta_.y * mouse * (look.mouseInvertY ? -1.0f : 1.0f) +
+                           stick("Look Y") * pad * (look.stickInvertY ? -1.0f : 1.0f));
+  float wheel = scroll_.y * kWheelStep;
+  if (ButtonState("SwitchWeapon", 1)) wheel += 1;
+  v.SetAxis("Mouse ScrollWheel", Clamp(wheel, -1, 1));
+}
+
 void Input::SetGamepadAxis(int axis, float value) {
   if (axis >= 0 && axis < static_cast<int>(gamepad_.size())) gamepad_[axis] = Clamp(value, -1, 1);
 }
@@ -211,6 +300,7 @@ void Input::ApplyPending() {
           if (!k.held) {
             k.held = k.down = true;
             anyKeyFlag_ = true;
+            if (firstKeyDown_ < 0) firstKeyDown_ = p.key;
           }
         } else if (k.held && k.down) {
           later.push_back(p);
@@ -228,6 +318,9 @@ void Input::ApplyPending() {
       case Pending::Kind::MouseMove:
         if (mouseHeldBack) later.push_back(p);
         else mousePosition_ = p.position;
+        break;
+      case Pending::Kind::MouseDelta:
+        capturedDelta_ += p.position;
         break;
       case Pending::Kind::Scroll:
         scroll_ += p.position;
@@ -253,12 +346,16 @@ void Input::FrameBegin() {
   }
   scroll_ = Vec2(0, 0);
   mouseAtFrameStart_ = mousePosition_;
+  capturedDelta_ = Vec2(0, 0);
   ApplyPending();
-  mouseDelta_ = mousePosition_ - mouseAtFrameStart_;
-  UpdateAxes(Engine::Current().time().unscaledDeltaTime);
+  mouseDelta_ = mousePosition_ - mouseAtFrameStart_ + capturedDelta_;
+  const float dt = Engine::Current().time().unscaledDeltaTime;
+  UpdateAxes(dt);
+  if (keyboardDrivesVirtual_) DriveVirtual(dt);
 }
 
 void Input::FrameEnd() {
+  firstKeyDown_ = -1;
   if (anyKeyFlag_) {
     for (auto& k : keys_) k.down = k.up = false;
     anyKeyFlag_ = false;
@@ -269,7 +366,10 @@ void Input::FrameEnd() {
 // ---- Axes -----------------------------------------------------------------------------------
 
 void Input::InstallAxes(std::vector<AxisDefinition> axes) {
-  axes_ = std::move(axes);
+  baseAxes_ = std::move(axes);
+  axes_ = baseAxes_;
+  for (AxisDefinition& d : bindings_.AxisDefinitions()) axes_.push_back(std::move(d));
+  bindingsGeneration_ = bindings_.generation();
   axisValue_.assign(axes_.size(), 0.0f);
   axisRaw_.assign(axes_.size(), 0.0f);
   axisIndex_.clear();
@@ -289,12 +389,22 @@ void Input::ReloadAxes() {
   auto* db = Engine::Current().GetSystem<AssetDatabase>();
   if (!db) {
     if (!axesRead_) InstallAxes(DefaultAxisDefinitions());
+    else if (bindingsGeneration_ != bindings_.generation()) InstallAxes(std::move(baseAxes_));
     return;
   }
   const ProjectSettings& p = db->project();
-  if (axesRead_ && axesFile_ == p.file && axesJson_ == p.inputAxes) return;
-  InstallAxes(p.inputAxes.is_null() ? DefaultAxisDefinitions()
-                                    : ReadAxisDefinitions(p.inputAxes, p.file.empty() ? "project.json" : p.file));
+  const std::string file = p.file.empty() ? "project.json" : p.file;
+  if (bindingsFile_ != p.file || bindingsJson_ != p.bindings) {
+    // A new project: its bindings as the data gives them (the player's changes are applied
+    // on top by whoever keeps them).
+    bindingsFile_ = p.file;
+    bindingsJson_ = p.bindings;
+    bindings_.Install(p.bindings.is_null() ? std::vector<BindingAction>{} : InputBindings::Read(p.bindings, file));
+  }
+  if (!axesRead_ || axesFile_ != p.file || axesJson_ != p.inputAxes)
+    InstallAxes(p.inputAxes.is_null() ? DefaultAxisDefinitions() : ReadAxisDefinitions(p.inputAxes, file));
+  else if (bindingsGeneration_ != bindings_.generation())
+    InstallAxes(std::move(baseAxes_));
 }
 
 void Input::UpdateAxes(float dt) {

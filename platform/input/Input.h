@@ -24,6 +24,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/InputAxes.h"
+#include "platform/input/InputBindings.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/math/Math.h"
 
@@ -36,6 +37,17 @@ struct Touch {
   Vec2 position{0, 0};       // screen pixels
   Vec2 deltaPosition{0, 0};  // movement since the previous frame
   TouchPhase phase = TouchPhase::Began;
+};
+
+// The kind of device a player last used (the window's real devices; scripted input and tests
+// feed no device).
+enum class InputDevice { None = 0, KeyboardMouse = 1, Touch = 2, Gamepad = 3 };
+
+// How the look input of each device turns the view: a factor on its speed and an upside-down
+// vertical. The player's settings.
+struct LookSettings {
+  float mouseSensitivity = 1, stickSensitivity = 1, touchSensitivity = 1;
+  bool mouseInvertY = false, stickInvertY = false, touchInvertY = false;
 };
 
 class Input : public EngineSystem {
@@ -83,8 +95,15 @@ public:
   void QueueMouseButton(int button, bool down, std::optional<Vec2> position = std::nullopt);
   void QueueScroll(Vec2 steps);
   void QueueTouch(int fingerId, TouchPhase phase, Vec2 position);
+  // Movement of a captured pointer (relative mouse mode), screen pixels, up and right
+  // positive: adds to this frame's mouse delta without moving the pointer.
+  void QueueMouseDelta(Vec2 delta);
   // Gamepad axes are levels, set directly (-1..1, up and right positive).
   void SetGamepadAxis(int axis, float value);
+  // Lets go of everything held: keys, mouse buttons (with up flags), touches (ended), gamepad
+  // levels, the virtual layers' buttons and axes, and input still queued (focus lost or
+  // regained: nothing stays held that the player let go of elsewhere).
+  void ClearState();
   // Holds an engine axis at `value` (GetAxis and GetAxisRaw) until changed or cleared.
   void SetAxisOverride(const std::string& name, float value);
   void ClearAxisOverride(const std::string& name);
@@ -99,6 +118,36 @@ public:
   bool HasAxis(std::string_view name);
   const std::vector<AxisDefinition>& axes() const { return axes_; }
 
+  // ---- Bindings and devices ----------------------------------------------------------------
+  // The player's bindings (project.json "bindings"); changes apply at the next FrameBegin.
+  InputBindings& bindings();
+  // A real device was used (the window's events call this).
+  void NoteDevice(InputDevice device);
+  InputDevice lastDevice() const { return lastDevice_; }
+  // Bumped by every NoteDevice that changes lastDevice, and by SetDesktop.
+  int deviceGeneration() const { return deviceGeneration_; }
+  // A game controller was unplugged (the window's events call this); counted, so a reader can
+  // tell whether one went since it last looked.
+  void NotePadRemoved() { ++padsRemoved_; }
+  int padsRemoved() const { return padsRemoved_; }
+  // A desktop window feeds this input; `touchScreen` says whether a touch screen is there (the
+  // device the player starts on: touch with one, keyboard and mouse without).
+  void SetDesktop(bool desktop, bool touchScreen = false);
+  bool desktop() const { return desktop_; }
+  // While the keyboard drives the game (on a desktop): the "virtual" bindings press their
+  // virtual buttons on layer 1, and layer 1's "Mouse X", "Mouse Y" and "Mouse ScrollWheel"
+  // follow the mouse, the right stick ("Look X", "Look Y") and the "SwitchWeapon" binding.
+  void SetKeyboardDrivesVirtual(bool on);
+  bool keyboardDrivesVirtual() const { return keyboardDrivesVirtual_; }
+  // True for one frame when any key, mouse button or gamepad button went down; the first of
+  // them (a key index), -1 otherwise. For "press a key" prompts.
+  int firstKeyDown() const { return firstKeyDown_; }
+  // The pointer is captured (relative mouse mode): it stands still, moves only the view, and
+  // clicks reach no UI. The window sets it.
+  bool pointerCaptured() const { return pointerCaptured_; }
+  void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
+  LookSettings look;
+
   // ---- Virtual input and screen ----------------------------------------------------------
   // n is 1 or 2; throws std::out_of_range otherwise.
   VirtualInput& virtualLayer(int n);
@@ -111,7 +160,7 @@ public:
 
 private:
   struct Pending {
-    enum class Kind { Key, MouseMove, Scroll, Touch } kind;
+    enum class Kind { Key, MouseMove, MouseDelta, Scroll, Touch } kind;
     int key = -1;
     bool down = false;
     bool hasPosition = false;
@@ -125,6 +174,8 @@ private:
   void ApplyPending();
   bool ApplyTouch(const Pending& p);  // false: hold back to the next frame
   void UpdateAxes(float dt);
+  void DriveVirtual(float dt);
+  void ReleaseDrivenButtons();
   void InstallAxes(std::vector<AxisDefinition> axes);
   float AxisValue(std::string_view name, bool raw);
   bool ButtonState(std::string_view name, int which);  // 0 held, 1 down, 2 up
@@ -135,7 +186,7 @@ private:
   std::vector<KeyState> keys_;
   bool anyKeyFlag_ = false;
   Vec2 mousePosition_{0, 0}, mouseDelta_{0, 0}, scroll_{0, 0};
-  Vec2 mouseAtFrameStart_{0, 0};
+  Vec2 mouseAtFrameStart_{0, 0}, capturedDelta_{0, 0};
   std::vector<Touch> touches_;
   std::array<float, AxisDefinition::kGamepadAxes> gamepad_{};
   std::vector<Pending> pending_;
@@ -148,6 +199,18 @@ private:
   bool axesRead_ = false;
   std::string axesFile_;
   Json axesJson_;
+
+  InputBindings bindings_;
+  int bindingsGeneration_ = -1;
+  std::vector<AxisDefinition> baseAxes_;  // the project's (or a test's) before the bindings
+  std::string bindingsFile_;
+  Json bindingsJson_;
+  std::vector<std::string> drivenButtons_;  // virtual buttons the keys hold down
+  InputDevice lastDevice_ = InputDevice::None;
+  int deviceGeneration_ = 0;
+  bool desktop_ = false, keyboardDrivesVirtual_ = false, pointerCaptured_ = false;
+  int firstKeyDown_ = -1;
+  int padsRemoved_ = 0;
 
   VirtualInput layers_[2];
   int screenWidth_ = kDefaultScreenWidth, screenHeight_ = kDefaultScreenHeight;

@@ -11,10 +11,15 @@
 //   touch       (device, finger) pairs -> the smallest free finger id from 0; positions are
 //               0..1 of the window from the top left -> screen pixels from the bottom left
 //   controllers opened when added; sticks and triggers -> gamepad axes, buttons ->
-//               "JoystickButtonN" (numbers below)
+//               "JoystickButtonN" (numbers below); a trigger pressed past half way also
+//               holds a button (left 15, right 16); a pad unplugged lets go of all of it
+//   captured    in relative mouse mode the motion arrives as QueueMouseDelta
+//   focus       losing or regaining the window's focus lets go of everything held
+//   devices     each key, mouse, touch or controller event tells Input which device is in use
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -54,9 +59,15 @@ struct Finger {
   int id;
 };
 
+// A trigger holds its button from kTriggerPress until it falls below kTriggerRelease.
+constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.4f;
+constexpr int kLeftTriggerButton = 15, kRightTriggerButton = 16;
+constexpr int kPadButtons = 20;  // "JoystickButton0".."JoystickButton19"
+
 struct State {
   std::vector<Finger> fingers;  // fingers now down
   float leftTrigger = 0, rightTrigger = 0;
+  bool leftTriggerHeld = false, rightTriggerHeld = false;
   bool dpad[4] = {false, false, false, false};  // up, down, left, right
 };
 
@@ -96,6 +107,12 @@ int MouseButtonOf(Uint8 sdlButton) {
     case SDL_BUTTON_X2: return 4;
     default: return -1;
   }
+}
+
+void UpdateTrigger(Input& input, float value, bool& held, int button) {
+  const bool now = held ? value >= kTriggerRelease : value >= kTriggerPress;
+  if (now != held) input.QueueKey("JoystickButton" + std::to_string(button), now);
+  held = now;
 }
 
 void UpdateDpad(Input& input, const State& s) {
@@ -212,16 +229,29 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
   State& s = TheState();
   switch (e.type) {
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        input.ClearState();
+        s = State{};
+      }
       SyncScreen(input);
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) return true;
+      if (e.type == SDL_KEYDOWN) input.NoteDevice(InputDevice::KeyboardMouse);
       const char* name = SdlKeyName(e.key.keysym.sym);
       return name && input.QueueKey(name, e.type == SDL_KEYDOWN);
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      if (SDL_GetRelativeMouseMode()) {
+        // Window points to pixels, y up.
+        const Vec2 origin = WindowPointToScreen(0, 0);
+        const Vec2 moved = WindowPointToScreen(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+        input.QueueMouseDelta(moved - origin);
+        input.NoteDevice(InputDevice::KeyboardMouse);
+        return true;
+      }
       input.QueueMouseMove(WindowPointToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       return true;
     case SDL_MOUSEBUTTONDOWN:
@@ -229,6 +259,7 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID) return false;
       const int button = MouseButtonOf(e.button.button);
       if (button < 0) return false;
+      if (e.type == SDL_MOUSEBUTTONDOWN) input.NoteDevice(InputDevice::KeyboardMouse);
       input.QueueMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
                              WindowPointToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       return true;
@@ -246,6 +277,7 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
       const Vec2 position{e.tfinger.x * static_cast<float>(input.screenWidth()),
                           (1.0f - e.tfinger.y) * static_cast<float>(input.screenHeight())};
       const bool began = e.type == SDL_FINGERDOWN;
+      if (began) input.NoteDevice(InputDevice::Touch);
       int id = FingerId(s, e.tfinger.touchId, e.tfinger.fingerId, began);
       if (id < 0) {
         // A finger that was down before we listened: it begins here (moves) or is ignored (up).
@@ -262,17 +294,36 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
       SDL_GameControllerOpen(e.cdevice.which);  // device index; closed when removed
       return true;
-    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMOVED: {
       if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+      // An unplugged pad holds nothing: its sticks rest and its buttons are let go.
+      for (int a = 0; a < AxisDefinition::kGamepadAxes; ++a) input.SetGamepadAxis(a, 0);
+      for (int b = 0; b < kPadButtons; ++b) {
+        const std::string key = "JoystickButton" + std::to_string(b);
+        if (Input::GetKey(key)) input.QueueKey(key, false);
+      }
+      s.leftTrigger = s.rightTrigger = 0;
+      s.leftTriggerHeld = s.rightTriggerHeld = false;
+      for (bool& d : s.dpad) d = false;
+      input.NotePadRemoved();
       return true;
+    }
     case SDL_CONTROLLERAXISMOTION: {
       const auto [axis, factor] = SdlControllerAxis(e.caxis.axis);
       if (axis < 0) return false;
       const float v = std::clamp(static_cast<float>(e.caxis.value) / kStickRange, -1.0f, 1.0f) * factor;
       input.SetGamepadAxis(axis, v);
       // The shared trigger axis: left positive, right negative.
-      if (axis == kLeftTrigger) s.leftTrigger = v;
-      if (axis == kRightTrigger) s.rightTrigger = v;
+      if (axis == kLeftTrigger) {
+        s.leftTrigger = v;
+        UpdateTrigger(input, v, s.leftTriggerHeld, kLeftTriggerButton);
+      }
+      if (axis == kRightTrigger) {
+        s.rightTrigger = v;
+        UpdateTrigger(input, v, s.rightTriggerHeld, kRightTriggerButton);
+      }
+      // Resting sticks wobble: only a clear push says the pad is in use.
+      if (std::fabs(v) > 0.5f) input.NoteDevice(InputDevice::Gamepad);
       if (axis == kLeftTrigger || axis == kRightTrigger) input.SetGamepadAxis(kTriggers, s.leftTrigger - s.rightTrigger);
       return true;
     }
@@ -280,6 +331,7 @@ bool FeedWindowEvent(Input& input, const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       const int b = e.cbutton.button;
+      if (down) input.NoteDevice(InputDevice::Gamepad);
       if (b >= SDL_CONTROLLER_BUTTON_DPAD_UP && b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
         s.dpad[b - SDL_CONTROLLER_BUTTON_DPAD_UP] = down;
         UpdateDpad(input, s);

@@ -152,6 +152,7 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> colliders;  // in the world, in order of joining
   std::vector<Rigidbody*> bodies;
   std::vector<Rigidbody*> bodiesByDepth;
+  std::vector<Joint*> joints;
   bool resolvePending = false;
   bool depthDirty = false;
   std::uint64_t steps = 0;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/data/AssetDatabase.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace cape {
@@ -146,6 +147,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s), engine(Engine::CurrentOrNul
 }
 
 PhysicsWorld::Impl::~Impl() {
+  for (Joint* j : std::vector<Joint*>(joints)) j->Detach();
   for (Rigidbody* b : bodies) TakeOut(*b);
   for (Collider* c : colliders) {
     ColliderProxy& p = *c->proxy_;
@@ -255,6 +257,12 @@ void PhysicsWorld::Remove(Rigidbody& b) {
   b.proxy_.reset();
   b.world_ = nullptr;
 }
+
+void PhysicsWorld::Add(Joint& j) {
+  if (std::find(impl_->joints.begin(), impl_->joints.end(), &j) == impl_->joints.end()) impl_->joints.push_back(&j);
+}
+
+void PhysicsWorld::Remove(Joint& j) { EraseValue(impl_->joints, &j); }
 
 BodyProxy* PhysicsWorld::Ready(Rigidbody& b) {
   if (b.world_ != this || !b.proxy_) return nullptr;
@@ -579,6 +587,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody& b) {
 void PhysicsWorld::Impl::TakeOut(Rigidbody& b) {
   BodyProxy& p = *b.proxy_;
   if (!p.body) return;
+  for (Joint* j : joints) j->BodyGone(b);  // their constraints refer to this Bullet body
   // Only a simulated body carries its velocity over a rebuild. One that turns kinematic starts
   // at rest, and one that leaves kinematic keeps what code set meanwhile (or rest): the
   // velocity Bullet derives from a kinematic body's moves is not the body's own.
@@ -707,6 +716,7 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 void PhysicsWorld::Impl::PrepareStep(float dt) {
   Sync();
+  for (Joint* j : joints) j->Prepare();
   for (Rigidbody* b : bodies) {
     BodyProxy& p = *b->proxy_;
     if (!p.body) continue;

@@ -6,7 +6,7 @@
 //   1. transforms moved by code since the last step are pushed into the world: static colliders
 //      and kinematic bodies follow their transforms, dynamic bodies are teleported; changed shape
 //      fields and body settings are applied; pending MovePosition/MoveRotation are applied;
-//      drag is applied
+//      drag is applied; missing joint constraints are made (Joint.h)
 //   2. one Bullet step of the fixed step (gravity (0, -9.81, 0) by default)
 //   3. dynamic bodies write their poses back to their transforms; rigid body constraints are
 //      enforced
@@ -33,6 +33,8 @@
 #include "platform/physics/Physics.h"
 
 namespace cape {
+
+class Joint;
 
 class PhysicsWorld : public EngineSystem {
 public:
@@ -74,6 +76,9 @@ public:
   void Remove(Collider& c);
   void Add(Rigidbody& b);
   void Remove(Rigidbody& b);
+  // Joints are made before each step, after the bodies they join (see Joint.h).
+  void Add(Joint& j);
+  void Remove(Joint& j);
   // Brings one body up to date (attachments, shape, settings) so that an operation can act on it.
   BodyProxy* Ready(Rigidbody& b);
 

@@ -202,6 +202,9 @@ void EventSystem::DeliverPointers() {
   const Vec2 mouse = Input::mousePosition();
   for (int b = 0; b < Input::kMouseButtons; ++b) {
     const int id = kMousePointer - b;
+    // A captured pointer steers the view; its presses are the game's, not the UI's (a press
+    // made before the capture still ends).
+    if (input->pointerCaptured() && !IsPointerDown(id)) continue;
     if (Input::GetMouseButtonDown(b)) PointerDown(id, mouse, b);
     else if (Input::GetMouseButton(b)) PointerMove(id, mouse);
     if (Input::GetMouseButtonUp(b)) PointerUp(id, mouse);

@@ -1,7 +1,7 @@
 #pragma once
 // The UI event system: an engine system (one per engine, no scene object needed) that turns
 // pointers into UI events. Each FrameBegin, after Input, it reads the mouse buttons (pointer
-// ids -1 left, -2 right, -3 middle) and the touch list (pointer id = finger id), so the
+// ids -1 left, -2 right, -3 middle; none while the pointer is captured) and the touch list (pointer id = finger id), so the
 // runner's events and a window's real devices reach the UI the same way.
 //
 // Hit testing: the graphics of the active root canvases in draw order (platform/ui/Canvas.h);

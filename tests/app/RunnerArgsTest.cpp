@@ -28,6 +28,8 @@ TEST(RunnerArgsTest, ReadsEveryWord) {
   EXPECT_FALSE(d.headless);
   EXPECT_FLOAT_EQ(d.dt, 0.05f);
   EXPECT_TRUE(d.scene.empty());
+  EXPECT_FALSE(d.components);
+  EXPECT_TRUE(ParseRunnerArgs({"--components"}).components);
 }
 
 TEST(RunnerArgsTest, RefusesBadArgumentsWithOneMessage) {

@@ -40,6 +40,7 @@ TEST(SynthClipTest, EveryClipIsDeterministicAudibleAndOfItsLength) {
       {"dry_fire", 0.09, false},  {"reload", 0.55, false},     {"explosion", 2.2, false}, {"engine_loop", 1.0, true},
       {"rotor_loop", 1.0, true},  {"siren", 2.0, true},        {"laser", 0.5, false},     {"pickup", 0.3, false},
       {"door", 0.5, false},
+      {"cry", 0.9, false},
   };
   ASSERT_EQ(SynthClipNames().size(), std::size(table));
   for (const Expect& e : table) {

@@ -303,7 +303,7 @@ TEST(ProjectSettingsTest, BadProjectFilesNameTheirPlace) {
        "/scenes/1: scene index 0 or name \"B\" appears twice"},
       {R"({"scenes": [{"index": 0, "name": "A", "file": "../a.json"}]})", "/scenes/0: scene file \"../a.json\" must lie inside the assets folder"},
       {R"({"scenes": [{"index": 0, "name": "A", "file": "a.json"}], "tagz": []})",
-       "/tagz: unknown key \"tagz\" (expected scenes, tags, layers, layerCollisions, inputAxes)"},
+       "/tagz: unknown key \"tagz\" (expected scenes, tags, layers, layerCollisions, inputAxes, bindings)"},
   };
   for (auto& c : cases) {
     test::TempAssets assets;

@@ -192,5 +192,81 @@ TEST_F(WindowInput, ControllerSticksTriggersAndButtons) {
   EXPECT_FLOAT_EQ(Input::GetGamepadAxis(5), 0);
 }
 
+// Triggers press buttons 15 (left) and 16 (right) past half way and let go below 0.4, so a
+// trigger resting near the threshold does not flicker.
+TEST_F(WindowInput, TriggersHoldButtonsWithSomePlayAtTheThreshold) {
+  struct Step {
+    int value;  // right trigger, 0..32767
+    bool held;
+  };
+  const Step steps[] = {{8000, false}, {17000, true}, {14000, true}, {12000, false}, {16000, false}, {32767, true}, {0, false}};
+  for (const Step& st : steps) {
+    Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, st.value));
+    world.Step();
+    EXPECT_EQ(Input::GetKey("JoystickButton16"), st.held) << st.value;
+    EXPECT_FALSE(Input::GetKey("JoystickButton15"));
+  }
+}
+
+// A pad pulled out with the stick pushed and a button held leaves nothing pushed or held.
+TEST_F(WindowInput, AnUnpluggedPadLetsGoOfEverything) {
+  Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTY, -32768));
+  Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+  Feed(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
+  world.Step();
+  ASSERT_TRUE(Input::GetKey("JoystickButton0"));
+  ASSERT_TRUE(Input::GetKey("JoystickButton15"));
+  SDL_Event gone{};
+  gone.type = SDL_CONTROLLERDEVICEREMOVED;
+  gone.cdevice.which = 12345;
+  Feed(gone);
+  world.Step();
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(1), 0);
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(2), 0);
+  EXPECT_FALSE(Input::GetKey("JoystickButton0"));
+  EXPECT_FALSE(Input::GetKey("JoystickButton15"));
+  // Plugged in again, the trigger presses its button again.
+  Feed(Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+  world.Step();
+  EXPECT_TRUE(Input::GetKey("JoystickButton15"));
+}
+
+// Each device tells the input layer it is in use (the control mode follows it); losing the
+// window's focus lets go of what is held.
+TEST_F(WindowInput, DevicesInUseAndFocusChanges) {
+  Input& in = Input::Current();
+  struct Case {
+    SDL_Event event;
+    InputDevice device;
+  };
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  const Case cases[] = {
+      {Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), InputDevice::Touch},
+      {Key(SDL_KEYDOWN, SDLK_a), InputDevice::KeyboardMouse},
+      {Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), InputDevice::Gamepad},
+      {Finger(SDL_FINGERUP, 5, 0.5f, 0.5f), InputDevice::Gamepad},  // lifting a finger is no new use
+      {click, InputDevice::KeyboardMouse},
+      {Pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_LEFTX, 3000), InputDevice::KeyboardMouse},  // a resting stick
+  };
+  for (const Case& c : cases) {
+    Feed(c.event);
+    EXPECT_EQ(in.lastDevice(), c.device) << c.event.type;
+  }
+  world.Step();
+  ASSERT_TRUE(Input::GetKey("A"));
+  ASSERT_TRUE(Input::GetKey("JoystickButton0"));
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Feed(lost);
+  world.Step();
+  EXPECT_FALSE(Input::GetKey("A"));
+  EXPECT_FALSE(Input::GetKey("JoystickButton0"));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FLOAT_EQ(Input::GetGamepadAxis(0), 0);
+}
+
 }  // namespace
 }  // namespace cape

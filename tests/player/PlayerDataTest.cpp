@@ -53,7 +53,7 @@ TEST_F(PlayerDataTest, TheDumpShowsEveryFieldOfBothDataModels) {
                                    "yMinLimit", "yMaxLimit", "cameraDistance", "targetOffset", "visibleMouseCursor",
                                    "x", "y", "xSmooth", "ySmooth", "xSmooth2", "ySmooth2", "distance", "xVelocity",
                                    "yVelocity", "xSmooth2Velocity", "ySmooth2Velocity", "distanceVelocity",
-                                   "posVelocity", "targetPos", "rotation"}));
+                                   "posVelocity", "targetPos", "rotation", "sightClear", "sightVelocity", "liftClear", "liftVelocity", "insideCollider"}));
   EXPECT_EQ(cam["target"], "/Player");
   EXPECT_EQ(cam["lineOfSightMask"], (1 << 8) | (1 << 10));
   EXPECT_EQ(cam["targetOffset"], Json::parse("[0.5, 1.0, 0.0]"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/input/GameControl.h"
 #include "platform/storage/SavedValues.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerPrefsManager.h"
@@ -198,6 +199,38 @@ TEST(GameManagerTest, ClickSoundAndQuit) {
   m.gm->Quit();
   EXPECT_EQ(m.Saved("FirstRun"), 0);
   EXPECT_TRUE(m.world.engine.app().quitRequested);
+}
+
+// Losing the focus or going to the background pauses; coming back resumes, unless the player
+// had paused before. The pointer is captured only while the keyboard mode plays.
+TEST(GameManagerTest, AwayPausesBackResumesAndThePointerIsCapturedOnlyWhilePlaying) {
+  ManagerWorld m;
+  auto* control = m.world.SpawnWith<GameControl>("Control");
+  control->controlMode = GameControl::Keyboard;
+  ApplicationState& app = m.world.engine.app();
+  m.world.Step();
+  EXPECT_TRUE(app.cursorLocked);
+  struct Step {
+    bool focus, background, pauseFirst;
+    float timeScaleAway;
+  };
+  for (const Step& st : {Step{false, false, false, 0}, Step{true, true, false, 0}, Step{false, false, true, 0}}) {
+    if (st.pauseFirst) m.gm->Pause(true);
+    app.hasFocus = st.focus;
+    app.inBackground = st.background;
+    m.world.Step();
+    EXPECT_EQ(Time::timeScale(), st.timeScaleAway);
+    EXPECT_FALSE(app.cursorLocked) << "away, the pointer is free";
+    app.hasFocus = true;
+    app.inBackground = false;
+    m.world.Step();
+    EXPECT_EQ(Time::timeScale(), st.pauseFirst ? 0.0f : 1.0f) << "back: as the player left it";
+    EXPECT_EQ(app.cursorLocked, !st.pauseFirst);
+    m.gm->Pause(false);
+  }
+  control->controlMode = GameControl::Touch;
+  m.world.Step();
+  EXPECT_FALSE(app.cursorLocked) << "touch play leaves the pointer alone";
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(GameplayUIHandlerTest, CanvasOffAndOnKeepsEverythingElse) {
   EXPECT_EQ(h.Shown(), (std::vector<bool>{true, true, false, false, false}));
 }
 
-TEST(FixedTouchFieldTest, FollowsItsTouchOrFallsBackToTheMouse) {
+TEST(FixedTouchFieldTest, FollowsTheMouseForTheMousePointerOnly) {
   test::SceneTestContext world;
   auto* field = world.SpawnWith<FixedTouchField>("Field");
   world.Step();
@@ -146,17 +146,52 @@ TEST(FixedTouchFieldTest, FollowsItsTouchOrFallsBackToTheMouse) {
   world.Step();
   EXPECT_EQ(field->TouchDist, Vec2(0, 0));
 
-  // An id that is no index of the touch list also reads the mouse.
+  // A finger id with no touch on the screen stands still: the mouse is not its pointer.
   e.pointerId = 3;
+  e.position = Vec2(110, 95);
   field->OnPointerDown(e);
   input.QueueMouseMove(Vec2(130, 95));
   world.Step();
-  EXPECT_EQ(field->TouchDist, Vec2(30, -5));
+  EXPECT_EQ(field->TouchDist, Vec2(0, 0));
 
   field->OnPointerUp(e);
   world.Step();
   EXPECT_FALSE(field->Pressed);
   EXPECT_EQ(field->TouchDist, Vec2(0, 0));
+}
+
+// One finger on the joystick (id 0), one dragging the view (id 1). When the joystick finger
+// lifts, the view finger becomes the first of the touch list: the drag must keep following
+// finger 1 and never jump to another finger's position.
+TEST(FixedTouchFieldTest, KeepsFollowingItsFingerWhenAnEarlierFingerLifts) {
+  test::SceneTestContext world;
+  auto* field = world.SpawnWith<FixedTouchField>("Field");
+  Input& input = Input::Current();
+  input.QueueTouch(0, TouchPhase::Began, Vec2(100, 100));
+  input.QueueTouch(1, TouchPhase::Began, Vec2(700, 300));
+  world.Step();
+  PointerEventData e;
+  e.pointerId = 1;
+  e.position = Vec2(700, 300);
+  field->OnPointerDown(e);
+
+  struct Frame {
+    bool liftJoystick;
+    Vec2 viewFinger;
+    Vec2 wantedDist;
+  };
+  const Frame frames[] = {
+      {false, {705, 300}, {5, 0}},
+      {true, {710, 301}, {5, 1}},   // the joystick finger lifts (ended, still listed)
+      {false, {715, 302}, {5, 1}},  // finger 1 is now index 0
+      {false, {715, 302}, {0, 0}},
+  };
+  for (const Frame& f : frames) {
+    if (f.liftJoystick) input.QueueTouch(0, TouchPhase::Ended, Vec2(100, 100));
+    input.QueueTouch(1, TouchPhase::Moved, f.viewFinger);
+    world.Step();
+    EXPECT_EQ(field->TouchDist, f.wantedDist) << "view finger at " << f.viewFinger.x;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ shows the page, writes a saved value and finds it again after a reload, and dama
 to see it refused by name and kept. Writes the phone-size
 screenshot and the measurements (load time, frame times, download sizes) to out-dir.
 
-Settings: CAPE_WEB_PORT (the local HTTP port, default 8020), CAPE_CHROMIUM (the browser;
+Settings: CAPE_WEB_PORT (the local HTTP port; default: a free one the system picks, so two runs
+on one machine never collide), CAPE_CHROMIUM (the browser;
 default: chromium or chromium-browser on PATH), CAPE_WEB_TIMEOUT (seconds for the page to start,
 default 120). Only the standard library is used.
 """
@@ -277,6 +278,8 @@ def run(build, out, port, chromium):
     os.environ["CAPE_WEB_QUIET"] = "1"
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(serve_mod.Handler, directory=build))
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+    print(f"browser: serving on port {port}", flush=True)
     url = f"http://127.0.0.1:{port}/"
     profile = tempfile.mkdtemp(prefix="capecity-chromium-")
     tools = DevTools(chromium, profile)
@@ -441,12 +444,12 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "browser-test"))
     os.makedirs(out, exist_ok=True)
-    port = int(os.environ.get("CAPE_WEB_PORT", "8020"))
+    port = int(os.environ.get("CAPE_WEB_PORT", "0"))
     chromium = find_chromium()
     if not chromium:
         print("browser: skipped: no chromium on PATH (or CAPE_CHROMIUM)")
         return 0
-    print(f"browser: {chromium} on port {port}", flush=True)
+    print(f"browser: {chromium}", flush=True)
     try:
         checks = run(build, out, port, chromium)
     except Skip as e:

@@ -1,0 +1,113 @@
+#include "combat/VehicleHealthManager.h"
+
+#include "combat/CityReports.h"
+#include "combat/IDamageable.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace cape {
+
+CAPE_REGISTER(VehicleHealthManager) {
+  b.field("OnDie", &VehicleHealthManager::OnDie);
+  b.field("hitImpact", &VehicleHealthManager::hitImpact);
+  b.state("isAlive", &VehicleHealthManager::isAlive_);
+  b.state("health", &VehicleHealthManager::health);
+  b.field("maxHealth", &VehicleHealthManager::maxHealth);
+  b.field("fireEffect", &VehicleHealthManager::fireEffect);
+  b.field("explosionEffect", &VehicleHealthManager::explosionEffect);
+  b.field("explosionSound", &VehicleHealthManager::explosionSound);
+  b.field("bodyParts", &VehicleHealthManager::bodyParts);
+  b.field("destroyedMaterial", &VehicleHealthManager::destroyedMaterial);
+  b.op("Damage", &VehicleHealthManager::Damage);
+}
+
+namespace {
+constexpr float kExplosionStrength = 20;   // m/s of velocity change at the centre
+constexpr float kExplosionDepth = 0.5f;    // metres below the vehicle's position
+constexpr float kExplosionRadius = 7;      // metres
+constexpr float kExplosionLift = 3;        // upwards modifier, metres
+constexpr float kSoundLifetime = 3;        // seconds
+}  // namespace
+
+void VehicleHealthManager::Start() {
+  ShowFire(false);
+  isAlive_ = true;
+  health = maxHealth;
+}
+
+void VehicleHealthManager::ShowFire(bool shown) {
+  if (GameObject* fire = fireEffect.get()) fire->SetActive(shown);
+}
+
+void VehicleHealthManager::Update() {
+  if (health > 0 && health < kFireShare * maxHealth) {
+    GetDamage(kBurnPerFrame, &transform());
+    ShowFire(true);
+  }
+}
+
+void VehicleHealthManager::GetDamage(float amount, Transform*) {
+  if (!isAlive_) return;
+  // The city's kit has no traffic control yet, so a hit leaves no driver to take away.
+  if (health > 0) health -= amount;
+  if (health > 0) {
+    if (health < kFireShare * maxHealth) ShowFire(true);
+    return;
+  }
+  isAlive_ = false;
+  if (explosionEffect) AddExplosionEffect();
+  if (explosionSound) PlayDestroySound();
+  if (destroyedMaterial) ChangeMaterial();
+  OnDie.Invoke();
+  if (FindComponentByType(gameObject(), "CopVehicleAI")) CityReports::LowerWantedCount("currentNumberOfCopVehiclesInScene");
+  CityReports::ReportKill();
+  KillOccupant();
+  Destroy(&gameObject(), kWreckRemovalDelay);
+}
+
+void VehicleHealthManager::AddExplosionEffect() {
+  const Vec3 at = transform().position();
+  Instantiate(explosionEffect, at, Quat(1, 0, 0, 0), &transform());
+  if (auto* rb = GetComponent<Rigidbody>())
+    rb->AddExplosionForce(kExplosionStrength, at + Vec3(0, -kExplosionDepth, 0), kExplosionRadius, kExplosionLift,
+                          ForceMode::VelocityChange);
+}
+
+void VehicleHealthManager::PlayDestroySound() {
+  GameObject* o = GameObject::Create("audioObj");
+  auto* source = o->AddComponent<AudioSource>();
+  source->clip = explosionSound;
+  source->Play();
+  Destroy(o, kSoundLifetime);
+}
+
+void VehicleHealthManager::ChangeMaterial() {
+  for (const Ref<MeshRenderer>& part : bodyParts)
+    if (MeshRenderer* r = part.get()) r->setSharedMaterial(destroyedMaterial);
+}
+
+void VehicleHealthManager::KillOccupant() {
+  // The seat is the `sitPoint` of the vehicle's CarComponents (else BikeComponents) record;
+  // whoever sits there is the first thing below it that can be hurt.
+  for (const char* record : {"CarComponents", "BikeComponents"}) {
+    Component* c = FindComponentByType(gameObject(), record);
+    if (!c) continue;
+    const FieldInfo* f = c->type().FindField("sitPoint");
+    const Json path = f && f->write ? f->write(*c) : Json();
+    GameObject* seat = path.is_string() ? Engine::Current().FindObject(path.get<std::string>()) : nullptr;
+    if (!seat) return;
+    std::vector<Component*> below;
+    seat->GetComponentsInChildren<Component>(below, true);
+    for (Component* comp : below)
+      if (auto* d = dynamic_cast<IDamageable*>(comp)) {
+        d->GetDamage(kOccupantDamage, &transform());
+        return;
+      }
+    return;
+  }
+}
+
+}  // namespace cape
