@@ -14,6 +14,7 @@
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "bench/OffscreenBench.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape {
@@ -65,22 +66,14 @@ void BuildCity(test::SceneTestContext& w) {
 }
 
 void DrawCity(benchmark::State& state, bool shadows) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  std::string why;
-  if (!MakeOffscreenContextCurrent(&why)) {
-    state.SkipWithError(("no offscreen GL context: " + why).c_str());
-    return;
-  }
+  if (!bench::StartOffscreenGl(state)) return;
   test::SceneTestContext world(0.05f);
   BuildCity(world);
   world.Step();
   RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
   rs.shadowsEnabled = shadows;
+  if (!bench::WarmUp(rs, state)) return;
   std::vector<std::uint8_t> pixels;
-  if (!rs.DrawToPixels(960, 540, pixels, &why)) {  // warm-up: shaders, meshes, shadow map
-    state.SkipWithError(why.c_str());
-    return;
-  }
   for (auto _ : state) {
     world.engine.Frame(0.05f);
     rs.DrawToPixels(960, 540, pixels, nullptr);

@@ -191,7 +191,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   auto mayClose = [&] { return !(options.holdOpen && options.holdOpen()); };
   for (int frame = 0; options.maxFrames < 0 || frame < options.maxFrames; ++frame) {
     const Clock::time_point start = Clock::now();
-    const float dt = std::chrono::duration<float>(start - last).count();
+    const float dt = options.fixedDeltaTime > 0 ? options.fixedDeltaTime
+                                                : std::chrono::duration<float>(start - last).count();
     last = start;
 
     bool closed = false, shot = false;

@@ -33,6 +33,9 @@ struct WindowOptions {
   bool fullScreen = false;         // borderless, the size of the desktop
   // Stops after this many frames (-1: until the window is closed or the game quits).
   int maxFrames = -1;
+  // Seconds each frame advances the game by; 0 (the default) is the real time since the last
+  // frame. Scripted window runs set it so their moves do not depend on how fast frames draw.
+  float fixedDeltaTime = 0;
   // Called in each frame (0-based) where Engine::Frame runs its `atStart` step (after time
   // advances, before the systems' FrameBegin): the runner's timed input goes here, exactly as
   // in a headless run.

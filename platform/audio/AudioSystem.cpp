@@ -1,4 +1,5 @@
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingBackend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,13 @@ public:
   bool audible() const override { return false; }
   void Mix(const MixFrame&) override {}
 };
+
+// CAPE_AUDIO=record:<file.wav>: mix into that file instead of a device (headless too).
+std::string RecordingPath() {
+  const char* v = std::getenv("CAPE_AUDIO");
+  if (!v || std::strncmp(v, "record:", 7) != 0) return "";
+  return v + 7;
+}
 
 bool SilentByEnvironment() {
   const char* v = std::getenv("CAPE_AUDIO");
@@ -90,6 +98,10 @@ void AudioSystem::ChooseBackend() {
   if (backend_ && chosenGeneration_ == generation) return;
   const bool wasAudible = backend_ && backend_->audible();
   chosenGeneration_ = generation;
+  if (const std::string path = RecordingPath(); !path.empty()) {
+    if (!backend_ || backend_->name() != "recording") backend_ = std::make_unique<RecordingBackend>(path);
+    return;
+  }
   if (gHeadless || SilentByEnvironment()) {
     if (!backend_ || wasAudible) backend_ = MakeSilentBackend();
     return;

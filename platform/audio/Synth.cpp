@@ -233,6 +233,157 @@ void Door(Buffer& b, Noise& n) {
   }
 }
 
+// ---- Footsteps, impacts, guns by calibre ---------------------------------------------------
+
+void Step(Buffer& b, Noise& n) {
+  // A heel on concrete: a dull knock under a short gritty scuff.
+  Phase knock;
+  BandPass grit(2.0f);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float scuff = t - 0.012f;
+    b[i] = std::sin(knock(95 + 60 * Decay(t, 60))) * Decay(t, 45) +
+           (scuff >= 0 ? 0.7f * grit(n(), 2600) * Decay(scuff, 38) * (1 - std::exp(-scuff * 800)) : 0.0f);
+  }
+}
+
+void Glass(Buffer& b, Noise& n) {
+  // The break (a bright burst), the pane's inharmonic rings, then shards tinkling down.
+  BandPass crash(1.5f);
+  const float rings[] = {2830, 4170, 5310, 6720, 8020};
+  float tinkleAt[8];
+  for (float& at : tinkleAt) at = 0.08f + 0.5f * (0.5f + 0.5f * n());
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    float x = 1.3f * crash(n(), 5200) * Decay(t, 22);
+    for (int k = 0; k < 5; ++k) x += 0.25f * Sine(rings[k], t) * Decay(t, 9.0f + 5.0f * k);
+    for (int k = 0; k < 8; ++k) {
+      const float d = t - tinkleAt[k];
+      if (d >= 0) x += 0.3f * Sine(rings[k % 5] * (1.1f + 0.07f * k), d) * Decay(d, 60);
+    }
+    b[i] = x;
+  }
+}
+
+// A shot: the crack (white noise), the body (a falling low tone), the tail (low-passed noise
+// ringing off the street). Calibres differ in how hard, how low and how long.
+void Shot(Buffer& b, Noise& n, float crackRate, float bodyHz, float bodyRate, float tailCut, float tailRate, float tailLevel) {
+  LowPass tail(tailCut);
+  Phase body;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float w = n();
+    b[i] = w * Decay(t, crackRate) + tailLevel * tail(w) * Decay(t, tailRate) +
+           0.9f * std::sin(body(bodyHz + bodyHz * Decay(t, 35))) * Decay(t, bodyRate);
+  }
+}
+void GunshotPistol(Buffer& b, Noise& n) { Shot(b, n, 110, 150, 28, 3200, 11, 0.5f); }
+void GunshotRifle(Buffer& b, Noise& n) { Shot(b, n, 70, 90, 14, 2200, 5, 0.9f); }
+void GunshotShotgun(Buffer& b, Noise& n) { Shot(b, n, 40, 55, 8, 1100, 4, 1.3f); }
+
+// ---- Ambience ------------------------------------------------------------------------------
+
+void TrafficLoop(Buffer& b, Noise& n) {
+  // Streets: a low rumble of tyres and engines, a few engine hums coming and going (their
+  // swells repeat every 4 s), now and then a tyre hiss.
+  LowPass rumble(180), hiss(2500);
+  float brown = 0;
+  const float hums[] = {52, 67, 83, 104};
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float w = n();
+    brown = 0.997f * brown + 0.04f * w;
+    float x = 2.2f * rumble(brown);
+    for (int k = 0; k < 4; ++k) {
+      const float swell = 0.5f + 0.5f * std::sin(kTwoPi * 0.25f * (k + 1) * t + k);
+      x += 0.12f * swell * swell * (Sine(hums[k], t) + 0.5f * Sine(2 * hums[k], t));
+    }
+    const float pass = std::pow(0.5f + 0.5f * std::sin(kTwoPi * 0.5f * t), 6.0f);
+    b[i] = x + 0.25f * hiss(w) * pass;
+  }
+}
+
+void WindLoop(Buffer& b, Noise& n) {
+  // Rooftops: wind in gusts, its whistle rising and falling (periods of 4 s and 2 s).
+  BandPass gust(2.5f), whistle(12.0f);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float g = 0.55f + 0.3f * std::sin(kTwoPi * 0.25f * t) + 0.15f * std::sin(kTwoPi * 0.5f * t + 1.3f);
+    const float w = n();
+    b[i] = gust(w, 350 + 500 * g) * g + 0.25f * whistle(w, 900 + 400 * g) * g * g;
+  }
+}
+
+// ---- Music ---------------------------------------------------------------------------------
+
+float Midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+
+// A soft electric-piano note: two partials, a quick attack, a long decay.
+float Keys(float hz, float d, float decay) {
+  if (d < 0) return 0;
+  return (Sine(hz, d) + 0.3f * Sine(2 * hz, d) + 0.08f * Sine(3 * hz, d)) * std::min(1.0f, d / 0.004f) * Decay(d, decay);
+}
+// A kick drum: a sine falling from 120 to 45 Hz.
+float Kick(float d) { return d < 0 ? 0.0f : Sine(45 + 75 * Decay(d, 30), d) * Decay(d, 9); }
+
+// Four chords of two seconds each over eight seconds: a pad, an arpeggio, bass and drums.
+struct Song {
+  int chords[4][4];  // MIDI notes, lowest first
+  float beat;        // seconds
+  float padLevel, arpLevel, bassLevel, kickLevel, hatLevel;
+  bool drive;        // sixteenth-note bass and toms instead of a walking root
+};
+
+void Play(Buffer& b, Noise& n, const Song& s) {
+  LowPass padTone(1400), hatTone(9000);
+  const float bar = 2.0f;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const int c = static_cast<int>(t / bar) % 4;
+    const float inBar = std::fmod(t, bar);
+    const int* chord = s.chords[c];
+    float pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const float hz = Midi(static_cast<float>(chord[k]));
+      pad += Sine(hz, t) + 0.4f * Sine(hz * 2.003f, t);
+    }
+    const float swell = std::min(1.0f, inBar / 0.3f) * std::min(1.0f, (bar - inBar) / 0.15f);
+    float x = s.padLevel * padTone(pad) * swell;
+    // Arpeggio: eighth notes up and down the chord.
+    const float eighth = s.beat * 0.5f;
+    const int step = static_cast<int>(inBar / eighth);
+    const int order[8] = {0, 1, 2, 3, 2, 1, 2, 3};
+    x += s.arpLevel * Keys(Midi(static_cast<float>(chord[order[step % 8]] + 12)), std::fmod(inBar, eighth), 7);
+    // Bass: the root, on every beat or (driving) every sixteenth.
+    const float unit = s.drive ? s.beat * 0.25f : s.beat;
+    const float bd = std::fmod(inBar, unit);
+    const float root = Midi(static_cast<float>(chord[0] - 12));
+    x += s.bassLevel * std::tanh(2.0f * Sine(root, t)) * std::min(1.0f, bd / 0.003f) * Decay(bd, s.drive ? 14.0f : 4.0f);
+    // Drums: kick on the beats (one and three when calm), hats on the off-beats.
+    const float beatPos = std::fmod(inBar, s.beat);
+    const int beatNo = static_cast<int>(inBar / s.beat);
+    if (s.drive || beatNo % 2 == 0) x += s.kickLevel * Kick(beatPos);
+    const float hd = std::fmod(inBar + s.beat * 0.5f, s.beat);
+    x += s.hatLevel * (n() - hatTone(n())) * Decay(hd, 60);
+    if (s.drive) x += 0.5f * s.kickLevel * Sine(110 + 60 * Decay(std::fmod(inBar, 2 * s.beat) - s.beat * 1.5f, 20), t) *
+                      (std::fmod(inBar, 2 * s.beat) >= s.beat * 1.5f ? Decay(std::fmod(inBar, 2 * s.beat) - s.beat * 1.5f, 12) : 0.0f);
+    b[i] = x;
+  }
+}
+
+void MusicMenu(Buffer& b, Noise& n) {
+  // D major, I - V - vi - IV, bright and steady.
+  Play(b, n, Song{{{50, 57, 62, 66}, {45, 57, 61, 64}, {47, 59, 62, 66}, {43, 55, 59, 62}}, 0.5f, 0.22f, 0.35f, 0.35f, 0.6f, 0.05f, false});
+}
+void MusicCalm(Buffer& b, Noise& n) {
+  // C major sevenths, unhurried: free roaming.
+  Play(b, n, Song{{{48, 55, 59, 64}, {45, 52, 55, 60}, {41, 48, 52, 57}, {43, 50, 55, 59}}, 0.5f, 0.3f, 0.3f, 0.25f, 0.35f, 0.03f, false});
+}
+void MusicTense(Buffer& b, Noise& n) {
+  // E minor, driving sixteenths and toms: wanted by the police.
+  Play(b, n, Song{{{40, 52, 55, 59}, {36, 52, 55, 60}, {38, 50, 54, 57}, {35, 51, 54, 59}}, 0.4f, 0.18f, 0.22f, 0.5f, 0.8f, 0.08f, true});
+}
+
 void Cry(Buffer& b, Noise& n) {
   // A voice falling from a shout to a groan: a buzzy glide with vowel-like overtones and a shake.
   Phase voice;
@@ -260,6 +411,16 @@ const Recipe kRecipes[] = {
     {"laser", 0.5f, false, Laser},
     {"pickup", 0.3f, false, Pickup},
     {"door", 0.5f, false, Door},
+    {"step", 0.18f, false, Step},
+    {"glass", 0.9f, false, Glass},
+    {"gunshot_pistol", 0.5f, false, GunshotPistol},
+    {"gunshot_rifle", 0.9f, false, GunshotRifle},
+    {"gunshot_shotgun", 1.1f, false, GunshotShotgun},
+    {"city_traffic_loop", 4.0f, true, TrafficLoop},
+    {"wind_loop", 4.0f, true, WindLoop},
+    {"music_menu_loop", 8.0f, true, MusicMenu},
+    {"music_calm_loop", 8.0f, true, MusicCalm},
+    {"music_tense_loop", 8.0f, true, MusicTense},
     {"cry", 0.9f, false, Cry},
 };
 

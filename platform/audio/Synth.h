@@ -5,6 +5,12 @@
 // game's random source) and renders 16-bit mono at 44100 Hz, normalised to a peak of 0.9.
 // The looping clips ("*_loop", "siren") hold whole numbers of every period in them, so they
 // wrap without a click.
+//
+// The clips: interface "click", "pickup"; bodies "step" (a heel on concrete), "punch",
+// "whoosh"; guns "gunshot" and by calibre "gunshot_pistol", "gunshot_rifle", "gunshot_shotgun",
+// "dry_fire", "reload", "laser"; the world "glass", "door", "explosion", "engine_loop",
+// "rotor_loop", "siren", "cry"; ambience "city_traffic_loop" (streets), "wind_loop" (rooftops); music
+// (eight bars each) "music_menu_loop", "music_calm_loop" (roaming), "music_tense_loop" (wanted).
 #include <optional>
 #include <string>
 #include <string_view>

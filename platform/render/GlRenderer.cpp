@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -75,12 +77,28 @@ bool Link(Program& p, const shaders::Program& src, shaders::Dialect dialect, std
   return true;
 }
 
+// Filtering of the bound 2D texture, clamped at its edges.
+void SetSampling(GLint filter) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void SetMat4(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]); }
 void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+// Colours in the plan are display colours; the shaders light in linear light.
+Vec3 Linear(Vec3 c) { return glm::pow(glm::max(c, Vec3(0)), Vec3(2.2f)); }
+// A light's colour times intensity: the colour to linear, the intensity kept as a factor.
+Vec3 LinearLight(Vec3 c) {
+  const float k = std::max({c.x, c.y, c.z});
+  return k > 1 ? Linear(c / k) * k : Linear(c);
+}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
+  std::uint64_t version = 0;
   std::weak_ptr<const MeshData> source;
 };
 
@@ -99,7 +117,10 @@ struct RenderTarget {
 
 struct GlRenderer::Impl {
   std::string description;
-  Program lit, depth, sky, color, sprite, ui;
+  Program lit, depth, sky, color, sprite, ui, litSkinned, depthSkinned, post;
+  RenderTarget scene;  // the cameras' picture before it is scaled to the frame
+  GLuint depthCopyFbo = 0, depthCopy = 0;  // the scene's depth, copied for soft particles
+  int depthCopyW = 0, depthCopyH = 0;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   GLuint lineVao = 0, lineVbo = 0;
@@ -107,6 +128,9 @@ struct GlRenderer::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
   GLuint whiteTexture = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
+  GLuint skinTexture = 0;
+  std::vector<Vec4> skinStaging;
+  static constexpr int kSkinTextureWidth = 1024;
   int shadowResolution = 0;
   RenderTarget offscreen;
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
@@ -121,7 +145,10 @@ struct GlRenderer::Impl {
     for (auto& [h, t] : textures) glDeleteTextures(1, &t.id);
     for (auto& [h, t] : targets) FreeTarget(t);
     FreeTarget(offscreen);
-    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui})
+    FreeTarget(scene);
+    if (depthCopyFbo) glDeleteFramebuffers(1, &depthCopyFbo);
+    if (depthCopy) glDeleteTextures(1, &depthCopy);
+    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui, &litSkinned, &depthSkinned, &post})
       if (p->id) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao, lineVao, spriteVao, uiVao};
     glDeleteVertexArrays(4, vaos);
@@ -129,6 +156,7 @@ struct GlRenderer::Impl {
     glDeleteBuffers(5, buffers);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
+    glDeleteTextures(1, &skinTexture);
     glDeleteFramebuffers(1, &shadowFbo);
   }
 
@@ -158,7 +186,9 @@ struct GlRenderer::Impl {
     const auto dialect = desktop ? shaders::Dialect::Desktop330 : shaders::Dialect::Es300;
     if (!Link(lit, shaders::kLit, dialect, error) || !Link(depth, shaders::kDepth, dialect, error) ||
         !Link(sky, shaders::kSky, dialect, error) || !Link(color, shaders::kColor, dialect, error) ||
-        !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error))
+        !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error) ||
+        !Link(litSkinned, shaders::kLitSkinned, dialect, error) || !Link(depthSkinned, shaders::kDepthSkinned, dialect, error) ||
+        !Link(post, shaders::kPost, dialect, error))
       return false;
 
     glGenVertexArrays(1, &emptyVao);
@@ -217,10 +247,7 @@ struct GlRenderer::Impl {
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetSampling(GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
@@ -249,10 +276,7 @@ struct GlRenderer::Impl {
       glGenTextures(1, &t.color);
       glBindTexture(GL_TEXTURE_2D, t.color);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      SetSampling(GL_LINEAR);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     } else {
       GLuint rb = 0;
@@ -272,42 +296,82 @@ struct GlRenderer::Impl {
     return ok;
   }
 
+  // Vertex data: position, normal, uv, and for skinned meshes bone indices and weights.
+  static void Upload(GpuMesh& g, const MeshData& mesh) {
+    const bool skin = mesh.skinned();
+    const std::size_t stride = skin ? 16 : 8;
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh.vertexCount() * stride);
+    for (std::size_t i = 0; i < mesh.vertexCount(); ++i) {
+      const Vec3 p = mesh.positions[i], n = mesh.normals[i];
+      const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0);
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+      if (skin) {
+        const Vec4 b = mesh.boneIndices[i], w = mesh.boneWeights[i];
+        interleaved.insert(interleaved.end(), {b.x, b.y, b.z, b.w, w.x, w.y, w.z, w.w});
+      }
+    }
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    g.version = mesh.version;
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                 mesh.version ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), mesh.version ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  }
+
   GpuMesh* EnsureMesh(const std::shared_ptr<const MeshData>& mesh) {
     if (!mesh || mesh->indices.empty()) return nullptr;
     auto it = meshes.find(mesh->id);
-    if (it != meshes.end()) return &it->second;
+    if (it != meshes.end()) {
+      if (it->second.version != mesh->version) Upload(it->second, *mesh);
+      return &it->second;
+    }
     GpuMesh g;
     g.source = mesh;
-    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
-    std::vector<float> interleaved;
-    interleaved.reserve(mesh->vertexCount() * 8);
-    for (std::size_t i = 0; i < mesh->vertexCount(); ++i) {
-      const Vec3 p = mesh->positions[i], n = mesh->normals[i];
-      const Vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vec2(0);
-      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    Upload(g, *mesh);
+    const bool skin = mesh->skinned();
+    const GLsizei stride = static_cast<GLsizei>((skin ? 16 : 8) * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (skin) {
+      glEnableVertexAttribArray(10);
+      glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+      glEnableVertexAttribArray(11);
+      glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
+    }
     for (GLuint a = 3; a <= 9; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
     return &meshes.emplace(mesh->id, g).first->second;
+  }
+
+  // The figures' palettes and bones as a float texture (kSkinTextureWidth texels a row).
+  void UploadSkin(const std::vector<Vec4>& texels) {
+    if (!skinTexture) {
+      glGenTextures(1, &skinTexture);
+      glBindTexture(GL_TEXTURE_2D, skinTexture);
+      SetSampling(GL_NEAREST);
+    }
+    const int rows = static_cast<int>((texels.size() + kSkinTextureWidth - 1) / kSkinTextureWidth);
+    skinStaging.assign(static_cast<std::size_t>(rows) * kSkinTextureWidth, Vec4(0));
+    std::copy(texels.begin(), texels.end(), skinStaging.begin());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, skinTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kSkinTextureWidth, std::max(1, rows), 0, GL_RGBA, GL_FLOAT, skinStaging.data());
+    glActiveTexture(GL_TEXTURE0);
   }
 
   // Drops the GPU copies of meshes nobody holds any more.
@@ -417,20 +481,28 @@ struct GlRenderer::Impl {
     glUseProgram(depth.id);
     SetMat4(depth.U("uViewProj"), s.viewProjection);
     DrawBatches(s.casters);
+    if (!s.skinnedCasters.empty()) {
+      UploadSkin(s.skinTexels);
+      glUseProgram(depthSkinned.id);
+      SetMat4(depthSkinned.U("uViewProj"), s.viewProjection);
+      glUniform1i(depthSkinned.U("uSkin"), 2);
+      DrawBatches(s.skinnedCasters);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
-  void SetLitUniforms(const FramePlan& plan, const ViewPlan& v) {
+  void SetLitUniforms(Program& lit, const FramePlan& plan, const ViewPlan& v) {
     glUseProgram(lit.id);
     SetMat4(lit.U("uViewProj"), v.projection * v.view);
     SetVec3(lit.U("uEye"), v.eye);
     SetVec3(lit.U("uSunDir"), plan.sunDirection);
-    SetVec3(lit.U("uSunColor"), plan.sunColor);
-    SetVec3(lit.U("uAmbientSky"), plan.ambientSky);
-    SetVec3(lit.U("uAmbientGround"), plan.ambientGround);
+    SetVec3(lit.U("uSunColor"), LinearLight(plan.sunColor));
+    SetVec3(lit.U("uAmbientSky"), LinearLight(plan.ambientSky));
+    SetVec3(lit.U("uAmbientGround"), LinearLight(plan.ambientGround));
     const float span = std::max(1e-3f, plan.fogEnd - plan.fogStart);
-    glUniform4f(lit.U("uFog"), plan.fogStart, 1.0f / span, plan.fog ? 1.0f : 0.0f, 0);
-    SetVec3(lit.U("uFogColor"), plan.fogColor);
+    glUniform4f(lit.U("uFog"), plan.fogStart, 1.0f / span, plan.fog ? 1.0f : 0.0f, plan.lightsOn);
+    SetVec3(lit.U("uFogColor"), Linear(plan.fogColor));
+    glUniform1f(lit.U("uExposure"), plan.exposure);
     const ShadowPlan& s = plan.shadow;
     SetMat4(lit.U("uShadowMatrix"), s.viewProjection);
     glActiveTexture(GL_TEXTURE1);
@@ -442,13 +514,14 @@ struct GlRenderer::Impl {
     // One texel of the map in metres, from the width of the light's box.
     const float boxWidth = 2.0f / std::max(1e-6f, Magnitude(Vec3(s.viewProjection[0][0], s.viewProjection[1][0], s.viewProjection[2][0])));
     glUniform1f(lit.U("uShadowNormalOffset"), boxWidth * texel * 1.5f);
-    const int count = static_cast<int>(std::min<std::size_t>(v.pointLights.size(), kMaxPointLights));
+    const int count = static_cast<int>(std::min<std::size_t>(v.pointLights.size(), static_cast<std::size_t>(std::clamp(plan.maxPointLights, 0, kMaxPointLights))));
     glUniform1i(lit.U("uPointCount"), count);
     float pos[4 * kMaxPointLights] = {}, col[4 * kMaxPointLights] = {};
     for (int i = 0; i < count; ++i) {
       const PointLightData& p = v.pointLights[static_cast<std::size_t>(i)];
       pos[4 * i] = p.position.x, pos[4 * i + 1] = p.position.y, pos[4 * i + 2] = p.position.z, pos[4 * i + 3] = std::max(1e-3f, p.range);
-      col[4 * i] = p.color.x, col[4 * i + 1] = p.color.y, col[4 * i + 2] = p.color.z;
+      const Vec3 c = LinearLight(p.color);
+      col[4 * i] = c.x, col[4 * i + 1] = c.y, col[4 * i + 2] = c.z;
     }
     glUniform4fv(lit.U("uPointPos"), kMaxPointLights, pos);
     glUniform4fv(lit.U("uPointColor"), kMaxPointLights, col);
@@ -463,12 +536,13 @@ struct GlRenderer::Impl {
     glUseProgram(sky.id);
     SetMat4(sky.U("uInvViewProj"), glm::inverse(v.projection * v.view));
     SetVec3(sky.U("uEye"), v.eye);
-    SetVec3(sky.U("uSky"), plan.skyColor);
-    SetVec3(sky.U("uHorizon"), plan.horizonColor);
+    SetVec3(sky.U("uSky"), Linear(plan.skyColor));
+    SetVec3(sky.U("uHorizon"), Linear(plan.horizonColor));
     SetVec3(sky.U("uSunDir"), plan.sunDirection);
-    SetVec3(sky.U("uSunColor"), plan.sunColor);
-    glUniform4f(sky.U("uFog"), 0, 0, plan.fog ? 1.0f : 0.0f, 0);
-    SetVec3(sky.U("uFogColor"), plan.fogColor);
+    SetVec3(sky.U("uSunColor"), LinearLight(plan.sunColor));
+    glUniform4f(sky.U("uFog"), 0, 0, plan.fog ? 1.0f : 0.0f, Clamp01(plan.cloudCover));
+    SetVec3(sky.U("uFogColor"), Linear(plan.fogColor));
+    glUniform1f(sky.U("uExposure"), plan.exposure);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -487,17 +561,49 @@ struct GlRenderer::Impl {
     stats.triangles += static_cast<std::int64_t>(verts.size() / 3);
   }
 
-  void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo) {
+  // Copies the depth of the scaled picture into a texture the sprites read; false if it cannot.
+  bool CopySceneDepth() {
+    if (!scene.fbo) return false;
+    if (!depthCopy || depthCopyW != scene.width || depthCopyH != scene.height) {
+      if (!depthCopy) glGenTextures(1, &depthCopy);
+      glBindTexture(GL_TEXTURE_2D, depthCopy);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, scene.width, scene.height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+      SetSampling(GL_NEAREST);
+      if (!depthCopyFbo) glGenFramebuffers(1, &depthCopyFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depthCopy, 0);
+      const GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+      depthCopyW = scene.width;
+      depthCopyH = scene.height;
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthCopyFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glEnable(GL_SCISSOR_TEST);
+    return true;
+  }
+
+  // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).
+  void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo, float scale) {
     GLuint fbo = mainFbo;
     if (v.target) {
       const TextureInfo* info = TextureStore::Find(v.target);
       RenderTarget* t = info ? Target(v.target, *info) : nullptr;
       if (!t) return;
       fbo = t->fbo;
+      scale = 1;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(v.viewportX, v.viewportY, v.viewportWidth, v.viewportHeight);
-    glScissor(v.viewportX, v.viewportY, v.viewportWidth, v.viewportHeight);
+    auto px = [scale](int x) { return static_cast<int>(std::lround(static_cast<float>(x) * scale)); };
+    const int vx = px(v.viewportX), vy = px(v.viewportY);
+    const int vw = std::max(1, px(v.viewportX + v.viewportWidth) - vx), vh = std::max(1, px(v.viewportY + v.viewportHeight) - vy);
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -519,8 +625,14 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    SetLitUniforms(plan, v);
+    SetLitUniforms(lit, plan, v);
     DrawBatches(v.opaque);
+    if (!v.skinned.empty()) {
+      UploadSkin(v.skinTexels);
+      SetLitUniforms(litSkinned, plan, v);
+      glUniform1i(litSkinned.U("uSkin"), 2);
+      DrawBatches(v.skinned);
+    }
     // The sky only where no mesh is: drawn at the far plane, tested against the depth.
     if (v.clear == CameraClearFlags::Skybox) DrawSky(plan, v);
 
@@ -541,8 +653,17 @@ struct GlRenderer::Impl {
       DrawTriangles(lineVao, lineVbo, v.lines);
     }
     if (!v.alphaSprites.empty() || !v.additiveSprites.empty()) {
+      const bool perspective = v.projection[2][3] < -0.5f;
+      const bool soft = perspective && fbo == scene.fbo && scene.fbo && !v.target && CopySceneDepth();
       glUseProgram(sprite.id);
       SetMat4(sprite.U("uViewProj"), viewProj);
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, soft ? depthCopy : whiteTexture);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1i(sprite.U("uDepth"), 3);
+      glUniform4f(sprite.U("uSoft"), 1.0f / static_cast<float>(std::max(1, scene.width)), 1.0f / static_cast<float>(std::max(1, scene.height)),
+                  soft ? 1.0f : 0.0f, 0.6f);
+      glUniform2f(sprite.U("uProj"), v.projection[2][2], v.projection[3][2]);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       DrawTriangles(spriteVao, spriteVbo, v.alphaSprites);
       glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
@@ -597,16 +718,52 @@ struct GlRenderer::Impl {
   RenderStats Draw(const FramePlan& plan, unsigned fbo, const UiDrawList* overlay) {
     stats = {};
     PruneMeshes();
-    // Whatever no camera covers is black.
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, plan.width, plan.height);
+    // The cameras draw into a picture of renderScale times the frame's size, which is then
+    // scaled up (with FXAA when asked for); the UI goes on top at the full size.
+    const float scale = std::clamp(plan.renderScale, 0.25f, 1.0f);
+    const bool scaled = plan.fxaa || scale < 0.999f;
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(plan.width) * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(plan.height) * scale)));
+    if (scaled && (scene.width != sw || scene.height != sh || !scene.fbo)) {
+      if (!MakeTarget(scene, sw, sh, true)) FreeTarget(scene);
+    }
+    const bool usePost = scaled && scene.fbo;
+    // Whatever no camera covers is black (the scaled picture covers the whole frame).
+    glBindFramebuffer(GL_FRAMEBUFFER, usePost ? scene.fbo : fbo);
+    glViewport(0, 0, usePost ? sw : plan.width, usePost ? sh : plan.height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (plan.shadow.enabled && !plan.shadow.casters.empty()) ShadowPass(plan.shadow);
-    for (const ViewPlan& v : plan.views) DrawView(plan, v, fbo);
+    if (plan.shadow.enabled && (!plan.shadow.casters.empty() || !plan.shadow.skinnedCasters.empty())) ShadowPass(plan.shadow);
+    for (const ViewPlan& v : plan.views) DrawView(plan, v, usePost ? scene.fbo : fbo, usePost ? static_cast<float>(sw) / static_cast<float>(plan.width) : 1.0f);
+    if (usePost && !plan.fxaa) {
+      // Scaling alone: a filtered blit, which software renderers do much faster than a pass.
+      glDisable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, plan.width, plan.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      stats.drawCalls++;
+    } else if (usePost) {
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glViewport(0, 0, plan.width, plan.height);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(post.id);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, scene.color);
+      glUniform1i(post.U("uScene"), 0);
+      glUniform2f(post.U("uTexel"), 1.0f / static_cast<float>(sw), 1.0f / static_cast<float>(sh));
+      glUniform1f(post.U("uFxaa"), plan.fxaa ? 1.0f : 0.0f);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindVertexArray(0);
+      stats.drawCalls++;
+      stats.triangles += 1;
+    }
     if (overlay) DrawOverlay(*overlay, fbo, plan.width, plan.height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     stats.views = static_cast<int>(plan.views.size());
@@ -627,8 +784,7 @@ RenderStats GlRenderer::Draw(const FramePlan& plan, unsigned framebuffer, const 
   return impl_->Draw(plan, framebuffer, overlay);
 }
 
-bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
-                              RenderStats* stats, std::string* error) {
+bool GlRenderer::DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error) {
   Impl& g = *impl_;
   if (plan.width <= 0 || plan.height <= 0) {
     if (error) *error = "the picture has no pixels";
@@ -644,6 +800,14 @@ bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, 
   }
   RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
   if (stats) *stats = s;
+  glFinish();
+  return true;
+}
+
+bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
+                              RenderStats* stats, std::string* error) {
+  Impl& g = *impl_;
+  if (!DrawOffscreen(plan, overlay, stats, error)) return false;
   rgba.assign(static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height) * 4, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, g.offscreen.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

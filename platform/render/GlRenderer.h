@@ -23,7 +23,9 @@ public:
 
   // Draws into `framebuffer` (0: the context's own) of plan.width x plan.height.
   RenderStats Draw(const FramePlan& plan, unsigned framebuffer, const UiDrawList* overlay);
-  // Draws into an offscreen target of the plan's size and reads it back: RGBA, bottom row first.
+  // Draws into an offscreen target of the plan's size and waits until it is drawn.
+  bool DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error);
+  // The same, then reads it back: RGBA, bottom row first.
   bool DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
                     RenderStats* stats, std::string* error);
   // "OpenGL 3.3 (Core Profile) Mesa ... / llvmpipe ..." for logs.

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <functional>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/animation/Animator.h"
-#include "platform/animation/HumanBones.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/ClothMesh.h"
 #include "platform/render/RenderSystem.h"
 
 namespace cape {
@@ -18,28 +20,48 @@ CAPE_REGISTER(HumanoidFigure) {
   b.field("capeColor", &HumanoidFigure::capeColor);
   b.field("skinColor", &HumanoidFigure::skinColor);
   b.field("hairColor", &HumanoidFigure::hairColor);
+  b.field("accentColor", &HumanoidFigure::accentColor);
   b.field("build", &HumanoidFigure::build);
+  b.field("height", &HumanoidFigure::height);
+  b.field("hairStyle", &HumanoidFigure::hairStyle);
+  b.field("outfit", &HumanoidFigure::outfit);
   b.field("cape", &HumanoidFigure::cape);
   b.field("castShadows", &HumanoidFigure::castShadows);
-  b.state("capePart", &HumanoidFigure::capePart_);
-  b.state("airVelocity", &HumanoidFigure::airVelocity_);
-  b.state("lastPosition", &HumanoidFigure::lastPosition_);
-  b.state("haveLastPosition", &HumanoidFigure::haveLastPosition_);
+  b.state("simulatedPinCentre", &HumanoidFigure::simulatedPinCentre_);
+  b.state("drawnPinCentre", &HumanoidFigure::drawnPinCentre_);
+  b.state("capeSteps", &HumanoidFigure::capeSteps_);
 }
 
 namespace {
 
-enum Mat { kPrimary, kSecondary, kCape, kSkin, kHair, kWhite, kDark, kMaterials };
-
 int B(HumanBone b) { return static_cast<int>(b); }
 
-constexpr float kCapeWidth = 0.48f;   // metres across at build 1
-constexpr float kCapeLength = 1.1f;   // metres, shoulders to hem
-constexpr float kCapeWindSpeed = 6.0f;  // airflow (m/s) that pulls the cape as hard as gravity
-constexpr float kCapeTeleportSpeed = 60.0f;  // m/s; faster moves are placements, not flight
-constexpr float kCapeEase = 0.1f;  // seconds over which the airflow follows the motion
+constexpr float kCapeWidth = 0.46f;   // metres across the shoulders at build 1
+constexpr float kCapeLength = 1.15f;  // metres, shoulders to hem
+constexpr float kCapeTeleport = 3.0f;  // metres the pins may jump in one step before the cape is laid out afresh
 
-glm::mat4 Place(Vec3 pos, Quat rot = Quat(1, 0, 0, 0)) { return TRS(pos, rot, One); }
+// The rest position of every bone in the figure's space.
+const std::array<Vec3, kHumanBoneCount>& RestPositions() {
+  static const std::array<Vec3, kHumanBoneCount> rest = [] {
+    std::array<Vec3, kHumanBoneCount> r{};
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+      const HumanBoneInfo& info = HumanBoneTable()[static_cast<std::size_t>(i)];
+      r[static_cast<std::size_t>(i)] = (info.parent ? r[static_cast<std::size_t>(B(*info.parent))] : Vec3(0)) + info.restPosition;
+    }
+    return r;
+  }();
+  return rest;
+}
+
+// Bones that lie along the arms take the build across y and z; the head keeps its size.
+Vec3 Widening(int bone, float w) {
+  const HumanBone b = static_cast<HumanBone>(bone);
+  if (b == HumanBone::Head || b == HumanBone::Neck) return Vec3(std::sqrt(w), 1, std::sqrt(w));
+  const bool arm = (bone >= B(HumanBone::LeftShoulder) && bone <= B(HumanBone::RightIndexDistal));
+  return arm ? Vec3(1, w, w) : Vec3(w, 1, w);
+}
+
+Vec4 Linear(Color c, float a) { return Vec4(c.r, c.g, c.b, a); }
 
 }  // namespace
 
@@ -49,113 +71,6 @@ void HumanoidFigure::OnEnable() {
 
 void HumanoidFigure::OnDisable() {
   if (RenderSystem* rs = RenderSystem::Current()) rs->figures.Remove(*this);
-}
-
-void HumanoidFigure::Build() {
-  const Color colors[5] = {primaryColor, secondaryColor, capeColor, skinColor, hairColor};
-  bool same = builtBuild_ == build && builtStyle_ == style && builtCape_ == cape;
-  for (int i = 0; i < 5 && same; ++i) same = builtColors_[i] == colors[i];
-  if (same && !parts_.empty()) return;
-  builtStyle_ = style;
-  builtBuild_ = build;
-  builtCape_ = cape;
-  for (int i = 0; i < 5; ++i) builtColors_[i] = colors[i];
-
-  materials_.clear();
-  for (Color c : {primaryColor, secondaryColor, capeColor, skinColor, hairColor, Color{0.95f, 0.95f, 0.95f, 1}, Color{0.12f, 0.11f, 0.10f, 1}}) {
-    Material m;
-    m.color = c;
-    m.smoothness = 0.35f;
-    materials_.push_back(MaterialRef::Make(m));
-  }
-  parts_.clear();
-  const float w = Clamp(build, 0.5f, 2.0f);
-  const bool hero = style == FigureStyle::Hero, citizen = style == FigureStyle::Citizen;
-  auto add = [&](HumanBone bone, glm::mat4 local, std::shared_ptr<const MeshData> mesh, int mat) {
-    parts_.push_back({B(bone), local, std::move(mesh), mat});
-  };
-  auto box = [](Vec3 size) { return ProceduralMesh(MeshShape::Box, size, 0); };
-  auto ball = [](float d) { return ProceduralMesh(MeshShape::Sphere, {d, d, d}, 12); };
-  // A capsule of diameter d from a bone to its child's rest position (joints overlap).
-  auto limb = [&](HumanBone from, HumanBone to, float d, int mat) {
-    const Vec3 off = HumanBoneInfoOf(to).restPosition;
-    const float len = Magnitude(off);
-    add(from, Place(off * 0.5f, FromToRotation(Up, off)), ProceduralMesh(MeshShape::Capsule, {d, len + d, d}, 10), mat);
-  };
-
-  const int suit = kPrimary;
-  const int legs = hero ? kPrimary : kSecondary;
-  const int trim = hero ? kSecondary : kDark;
-  const int bare = hero ? kSecondary : kSkin;  // hands: the hero's gloves
-  // Body.
-  add(HumanBone::Hips, Place({0, 0.01f, 0}), box({0.32f * w, 0.2f, 0.2f * w}), legs);
-  add(HumanBone::Hips, Place({0, 0.1f, 0}), box({0.34f * w, 0.05f, 0.22f * w}), hero ? kSecondary : kDark);  // belt
-  add(HumanBone::Spine, Place({0, 0.08f, 0}), box({0.3f * w, 0.2f, 0.19f * w}), suit);
-  add(HumanBone::Chest, Place({0, 0.09f, 0}), box({0.36f * w, 0.26f, 0.21f * w}), suit);
-  add(HumanBone::UpperChest, Place({0, 0.07f, 0}), box({0.44f * w, 0.18f, 0.23f * w}), suit);
-  if (hero) add(HumanBone::UpperChest, Place({0, 0.02f, 0.118f * w}), box({0.13f, 0.11f, 0.02f}), kSecondary);  // emblem
-  if (style == FigureStyle::Officer) add(HumanBone::UpperChest, Place({0.1f * w, 0.03f, 0.118f * w}), box({0.06f, 0.07f, 0.02f}), kWhite);  // badge
-  // Neck and head.
-  limb(HumanBone::Neck, HumanBone::Head, 0.1f, hero ? kPrimary : kSkin);
-  add(HumanBone::Head, Place({0, 0.1f, 0.01f}), ball(0.24f), hero ? kPrimary : kSkin);
-  if (hero) {
-    for (float x : {-0.048f, 0.048f}) add(HumanBone::Head, Place({x, 0.12f, 0.105f}), ball(0.045f), kWhite);
-  } else if (citizen) {
-    add(HumanBone::Head, Place({0, 0.135f, -0.015f}), ball(0.245f), kHair);
-  } else {
-    add(HumanBone::Head, Place({0, 0.2f, 0}), ProceduralMesh(MeshShape::Cylinder, {0.26f, 0.08f, 0.26f}, 12), kSecondary);
-    add(HumanBone::Head, Place({0, 0.165f, 0.12f}), box({0.2f, 0.02f, 0.1f}), kDark);
-  }
-  // Arms: sleeves, forearms, hands.
-  for (bool left : {true, false}) {
-    const HumanBone upper = left ? HumanBone::LeftUpperArm : HumanBone::RightUpperArm;
-    const HumanBone lower = left ? HumanBone::LeftLowerArm : HumanBone::RightLowerArm;
-    const HumanBone hand = left ? HumanBone::LeftHand : HumanBone::RightHand;
-    const HumanBone shoulder = left ? HumanBone::LeftShoulder : HumanBone::RightShoulder;
-    limb(shoulder, upper, 0.12f * w, suit);
-    limb(upper, lower, 0.11f * w, suit);
-    limb(lower, hand, 0.095f * w, citizen ? kSkin : suit);
-    add(hand, Place({left ? -0.05f : 0.05f, 0, 0}), ball(0.1f), bare);
-  }
-  // Legs, boots and feet.
-  for (bool left : {true, false}) {
-    const HumanBone upper = left ? HumanBone::LeftUpperLeg : HumanBone::RightUpperLeg;
-    const HumanBone lower = left ? HumanBone::LeftLowerLeg : HumanBone::RightLowerLeg;
-    const HumanBone foot = left ? HumanBone::LeftFoot : HumanBone::RightFoot;
-    limb(upper, lower, 0.16f * w, legs);
-    limb(lower, foot, 0.13f * w, hero ? kSecondary : legs);
-    add(foot, Place({0, -0.035f, 0.05f}), box({0.11f, 0.08f, 0.25f}), trim);
-  }
-  // The cape hangs from the shoulders; its placement is worked out every frame (CapeLocal).
-  capePart_ = -1;
-  if (hero && cape) {
-    capePart_ = static_cast<int>(parts_.size());
-    add(HumanBone::UpperChest, glm::mat4(1), box({kCapeWidth * w, kCapeLength, 0.025f}), kCape);
-  }
-}
-
-glm::mat4 HumanoidFigure::CapeLocal(const glm::mat4& chest) {
-  // Gravity plus the airflow against the figure's motion, seen from the upper chest. The cape
-  // swings about the line across its top towards that pull, never into the body (10 degrees
-  // back at rest, up to 100), lifts a little more with speed so it stays off the back and legs
-  // when the body lies flat, and spreads wider the faster the air goes by.
-  const glm::mat3 toChest = glm::inverse(glm::mat3(chest));
-  const float speed = Magnitude(airVelocity_);
-  const Vec3 pull = toChest * (Vec3(0, -1, 0) + airVelocity_ * (-1.0f / kCapeWindSpeed));
-  float swing = std::atan2(-pull.z, -pull.y) * Rad2Deg;
-  if (swing < -90) swing = 100;  // pulled up and forward: thrown back over the shoulders, not through the head
-  swing = Clamp(swing, 10.0f, 100.0f);
-  swing = std::min(swing + Clamp(speed * 4.0f, 0.0f, 20.0f), 100.0f);
-  const float spread = 1 + Clamp(speed / 10.0f, 0.0f, 0.45f);
-  const float w = Clamp(build, 0.5f, 2.0f);
-  const Quat tilt = Euler(swing, 0, 0);
-  const Vec3 top{0, 0.14f, -0.13f * w};
-  return TRS(top + Rotate(tilt, Vec3(0, -kCapeLength * 0.5f, 0)), tilt, Vec3(spread, 1, 1));
-}
-
-std::size_t HumanoidFigure::shapeCount() {
-  Build();
-  return parts_.size();
 }
 
 glm::mat4 HumanoidFigure::BoneMatrix(int bone) {
@@ -179,39 +94,112 @@ glm::mat4 HumanoidFigure::BoneMatrix(int bone) {
     cached.reset(t);
   }
   if (Transform* t = cached.get()) return t->localToWorldMatrix();
-  // The rest pose: the chain of rest offsets from the object.
   const HumanBoneInfo& info = HumanBoneTable()[static_cast<std::size_t>(bone)];
   const glm::mat4 parent = info.parent ? BoneMatrix(B(*info.parent)) : transform().localToWorldMatrix();
-  return parent * Place(info.restPosition);
+  return parent * glm::translate(glm::mat4(1), info.restPosition);
+}
+
+void HumanoidFigure::Pose(FigurePose& out, bool far) {
+  const bool citizen = style == FigureStyle::Citizen;
+  out.mesh = HumanoidMesh(HumanoidCut{style, citizen ? hairStyle : 0, citizen ? outfit : 1, far});
+  const float w = Clamp(build, 0.5f, 2.0f), h = Clamp(height, 0.5f, 1.5f);
+  // Height scales the posed body about the object's origin, so the feet stay on the ground.
+  const glm::mat4 root = transform().localToWorldMatrix();
+  const glm::mat4 grow = h == 1 ? glm::mat4(1) : root * glm::scale(glm::mat4(1), Vec3(h)) * glm::inverse(root);
+  const auto& rest = RestPositions();
+  for (int b = 0; b < kHumanBoneCount; ++b)
+    out.skin[b] = grow * BoneMatrix(b) * glm::scale(glm::mat4(1), Widening(b, w)) *
+                  glm::translate(glm::mat4(1), -rest[static_cast<std::size_t>(b)]);
+  const bool hero = style == FigureStyle::Hero;
+  // Albedo (as written), smoothness; emission, metalness.
+  out.palette[kSlotSuit] = {Linear(primaryColor, hero ? 0.55f : 0.25f), Vec4(0)};
+  out.palette[kSlotTrim] = {Linear(secondaryColor, hero ? 0.6f : 0.25f), Vec4(0)};
+  out.palette[kSlotCape] = {Linear(capeColor, 0.4f), Vec4(0)};
+  out.palette[kSlotSkin] = {Linear(skinColor, 0.35f), Vec4(0)};
+  out.palette[kSlotHair] = {Linear(hairColor, 0.45f), Vec4(0)};
+  out.palette[kSlotLens] = {Vec4(0.92f, 0.95f, 1.0f, 0.9f), hero ? Vec4(0.25f, 0.28f, 0.32f, 0) : Vec4(0)};
+  out.palette[kSlotDark] = {Vec4(0.07f, 0.065f, 0.06f, 0.5f), Vec4(0)};
+  out.palette[kSlotAccent] = {Linear(accentColor, 0.75f), Vec4(0, 0, 0, 1)};
+}
+
+void HumanoidFigure::CapePins(std::vector<Vec3>& pins) {
+  const glm::mat4 chest = BoneMatrix(B(HumanBone::UpperChest));
+  const float w = Clamp(build, 0.5f, 2.0f), h = Clamp(height, 0.5f, 1.5f);
+  const int cols = 7;
+  pins.resize(cols);
+  // Across the upper back, curving round to the shoulders, just behind the collar.
+  for (int c = 0; c < cols; ++c) {
+    const float u = static_cast<float>(c) / (cols - 1) * 2 - 1;
+    const Vec3 local(u * kCapeWidth * 0.5f * w, 0.09f - 0.03f * u * u, (-0.115f + 0.05f * u * u) * w);
+    pins[static_cast<std::size_t>(c)] = Vec3(chest * Vec4(local * Vec3(1, 1, 1), 1));
+  }
+  if (h != 1) {
+    const Vec3 o = transform().position();
+    for (Vec3& p : pins) p = o + (p - o) * h;
+  }
+}
+
+void HumanoidFigure::BodyCapsules(std::vector<ClothCapsule>& out) {
+  auto at = [&](HumanBone b, Vec3 local = Vec3(0)) { return Vec3(BoneMatrix(B(b)) * Vec4(local, 1)); };
+  const float w = Clamp(build, 0.5f, 2.0f);
+  out.clear();
+  out.push_back({at(HumanBone::Hips, {0, -0.05f, 0}), at(HumanBone::UpperChest, {0, 0.05f, 0}), 0.13f * w});
+  for (bool left : {true, false}) {
+    const HumanBone up = left ? HumanBone::LeftUpperLeg : HumanBone::RightUpperLeg;
+    const HumanBone low = left ? HumanBone::LeftLowerLeg : HumanBone::RightLowerLeg;
+    const HumanBone foot = left ? HumanBone::LeftFoot : HumanBone::RightFoot;
+    out.push_back({at(up), at(low), 0.085f * w});
+    out.push_back({at(low), at(foot), 0.065f * w});
+  }
+}
+
+void HumanoidFigure::FixedUpdate() {
+  if (style != FigureStyle::Hero || !cape) return;
+  std::vector<Vec3> pins;
+  CapePins(pins);
+  Vec3 centre(0);
+  for (Vec3 p : pins) centre += p / static_cast<float>(pins.size());
+  if (!cloth_.ready() || Distance(centre, simulatedPinCentre_) > kCapeTeleport) {
+    Cloth::Settings s;
+    s.columns = static_cast<int>(pins.size());
+    s.width = kCapeWidth * Clamp(build, 0.5f, 2.0f);
+    s.length = kCapeLength * Clamp(height, 0.5f, 1.5f);
+    cloth_.Reset(s, pins);
+  }
+  std::vector<ClothCapsule> bodies;
+  BodyCapsules(bodies);
+  cloth_.Step(Time::fixedDeltaTime(), pins, Vec3(0), bodies);
+  simulatedPinCentre_ = centre;
+  ++capeSteps_;
 }
 
 void HumanoidFigure::LateUpdate() {
-  // Sampled after the frame's movement, also when nothing is drawn, so the cape is in the wind
-  // already on the first frame that is rendered.
-  const Vec3 position = transform().position();
-  const float dt = Time::deltaTime();
-  if (haveLastPosition_ && dt > 0) {
-    Vec3 v = (position - lastPosition_) / dt;
-    if (Magnitude(v) > kCapeTeleportSpeed) v = airVelocity_;  // a placement, not motion
-    airVelocity_ += (v - airVelocity_) * (1 - std::exp(-dt / kCapeEase));
-  }
-  lastPosition_ = position;
-  haveLastPosition_ = true;
+  if (!cloth_.ready()) return;
+  std::vector<Vec3> pins;
+  CapePins(pins);
+  Vec3 centre(0);
+  for (Vec3 p : pins) centre += p / static_cast<float>(pins.size());
+  drawnPinCentre_ = centre;
 }
 
-void HumanoidFigure::AppendShapes(std::vector<FigureShape>& out) {
-  Build();
-  glm::mat4 bone[kHumanBoneCount];
-  bool have[kHumanBoneCount] = {};
-  for (const Part& p : parts_) {
-    if (!have[p.bone]) {
-      bone[p.bone] = BoneMatrix(p.bone);
-      have[p.bone] = true;
-    }
-    const bool isCape = &p - parts_.data() == capePart_;
-    const glm::mat4 local = isCape ? CapeLocal(bone[p.bone]) : p.local;
-    out.push_back({p.mesh, bone[p.bone] * local, materials_[static_cast<std::size_t>(p.material)].asset.get()});
+std::shared_ptr<const MeshData> HumanoidFigure::capeMesh() {
+  if (style != FigureStyle::Hero || !cape || !cloth_.ready()) return nullptr;
+  if (!capeMesh_) {
+    capeMesh_ = std::make_shared<MeshData>();
+    capeMesh_->id = NewMeshId();
+    capeMesh_->name = "cape cloth";
   }
+  if (!(capeMaterialColor_ == capeColor)) {
+    Material m;
+    m.color = capeColor;
+    m.smoothness = 0.35f;
+    capeMaterial_ = MaterialRef::Make(m);
+    capeMaterialColor_ = capeColor;
+  }
+  // Between fixed steps the body moves on: the cloth goes with it by the pins' travel.
+  const Vec3 shift = Distance(drawnPinCentre_, simulatedPinCentre_) < kCapeTeleport ? drawnPinCentre_ - simulatedPinCentre_ : Vec3(0);
+  WriteClothMesh(cloth_, *capeMesh_, glm::translate(glm::mat4(1), shift));
+  return capeMesh_;
 }
 
 }  // namespace cape

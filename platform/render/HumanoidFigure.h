@@ -1,20 +1,27 @@
 #pragma once
-// The look of a humanoid: simple shapes (capsule limbs, box torso, sphere head, a cape)
-// riding on the skeleton that the object's Animator poses (platform/animation/HumanBones.h),
-// so the controller's poses show as they play. Without an animator, or before it has built its
-// bones, the figure stands in the skeleton's rest pose. Drawn like mesh renderers (one
-// instanced call per shape size across every figure), without extra scene objects.
+// The look of a humanoid: a smooth low-poly skinned body (HumanoidMesh.h) on the skeleton that
+// the object's Animator poses (platform/animation/HumanBones.h), so the controller's poses show
+// as they play; skinned on the GPU (linear blend on up to two bones per vertex). Without an
+// animator, or before it has built its bones, the figure stands in the skeleton's rest pose.
+// Figures of the same cut share one mesh and are drawn together in one instanced call; each
+// brings its colours as a palette.
 //
-// Styles: the caped hero (suit in the primary colour, trim - belt, gloves, boots, emblem - in
-// the secondary, a masked head with white eyes, the cape), a city person (shirt primary,
-// trousers secondary, skin and hair) and a police officer (uniform and cap). The cape swings
-// back from the shoulders against the figure's motion (sampled in LateUpdate) and spreads with
-// speed, so pulls, falls and glides show it streaming.
+// Styles: the caped hero (suit in the primary colour; mask band, gloves, boots, belt and arm
+// stripes in the secondary; emblem and buckle in the accent; white eye lenses), a city person
+// (shirt primary, trousers secondary, skin, hair in one of three cuts, short or long sleeves)
+// and a police officer (shirt primary, trousers and cap secondary, badges in the accent).
+//
+// The hero's cape is cloth (platform/physics/Cloth.h): a particle grid pinned across the upper
+// back, stepped on the fixed step with gravity, air drag (the figure's own motion makes the
+// wind) and the body's capsules to fall against.
 #include <memory>
 #include <vector>
 
+#include "platform/animation/HumanBones.h"
 #include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
+#include "platform/physics/Cloth.h"
+#include "platform/render/HumanoidMesh.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -22,14 +29,20 @@ namespace cape {
 
 class Transform;
 
-enum class FigureStyle { Hero = 0, Citizen = 1, Officer = 2 };
 CAPE_ENUM_RANGE(FigureStyle, FigureStyle::Hero, FigureStyle::Officer);
 
-// One shape of the figure as drawn this frame.
-struct FigureShape {
+// One palette entry as the skinning shader reads it: two texels.
+struct FigureColor {
+  Vec4 albedo{1, 1, 1, 0.3f};   // linear-space rgb (as written), smoothness
+  Vec4 emission{0, 0, 0, 0};    // rgb, metalness
+};
+
+// A figure as drawn this frame: its mesh, each bone's skin matrix (rest space to world) and
+// its palette.
+struct FigurePose {
   std::shared_ptr<const MeshData> mesh;
-  glm::mat4 model{1};
-  const Material* material = nullptr;
+  glm::mat4 skin[kHumanBoneCount];
+  FigureColor palette[kFigureSlots];
 };
 
 class HumanoidFigure : public Component {
@@ -41,46 +54,44 @@ public:
   Color capeColor{0.62f, 0.05f, 0.08f, 1};
   Color skinColor{0.86f, 0.67f, 0.54f, 1};
   Color hairColor{0.18f, 0.12f, 0.08f, 1};
-  PositiveFloat build{1};  // breadth of the body and limbs (1 normal, 1.2 broad, 0.85 slim)
+  Color accentColor{0.95f, 0.78f, 0.22f, 1};  // emblem, buckle, badges
+  float build = 1;   // breadth of the body and limbs (1 normal, 1.2 broad, 0.85 slim)
+  float height = 1;  // overall size (0.9 short .. 1.1 tall)
+  int hairStyle = 0;  // city people: 0 short, 1 long, 2 none
+  int outfit = 0;     // city people: 0 short sleeves, 1 long sleeves
   bool cape = true;  // the hero's cape
   bool castShadows = true;
 
   void OnEnable() override;
   void OnDisable() override;
+  void FixedUpdate() override;
   void LateUpdate() override;
 
-  // The shapes at the bones' current placement, appended to `out`.
-  void AppendShapes(std::vector<FigureShape>& out);
-  // How many shapes the current style draws.
-  std::size_t shapeCount();
-
-private:
-  struct Part {
-    int bone;          // HumanBone index
-    glm::mat4 local;   // placement relative to the bone
-    std::shared_ptr<const MeshData> mesh;
-    int material;      // index into materials_
-  };
-  void Build();
+  // The body at the bones' current placement; `far`: the distant, simpler mesh.
+  void Pose(FigurePose& out, bool far = false);
+  // The cape's cloth mesh as last placed (nullptr without a cape), drawn in world space.
+  std::shared_ptr<const MeshData> capeMesh();
+  const Material* capeMaterial() const { return capeMaterial_.asset.get(); }
+  const Cloth& cloth() const { return cloth_; }
+  // The bone's world placement (the animator's bone, a bone object placed in the data, or the
+  // rest pose).
   glm::mat4 BoneMatrix(int bone);
 
-  // The cape's placement below the upper chest for this frame's airflow.
-  glm::mat4 CapeLocal(const glm::mat4& chest);
+private:
+  // The cape's pinned row and the body capsules it falls against, from the current bones.
+  void CapePins(std::vector<Vec3>& pins);
+  void BodyCapsules(std::vector<ClothCapsule>& out);
 
-  std::vector<Part> parts_;
-  int capePart_ = -1;  // index of the cape in parts_, -1 without one
-  std::vector<MaterialRef> materials_;
   std::vector<Ref<Transform>> bones_;
-  // The fields the parts were built from; a change rebuilds them.
-  FigureStyle builtStyle_ = FigureStyle::Hero;
-  Color builtColors_[5];
-  float builtBuild_ = -1;
-  bool builtCape_ = false;
-  // The figure's world velocity (m/s), eased, sampled every frame from the object's movement;
-  // the cape streams against it.
-  Vec3 airVelocity_{0.0f};
-  Vec3 lastPosition_{0.0f};
-  bool haveLastPosition_ = false;
+  Cloth cloth_;
+  std::shared_ptr<MeshData> capeMesh_;
+  MaterialRef capeMaterial_;
+  Color capeMaterialColor_{-1, -1, -1, -1};
+  // The pins as the last fixed step left them: the drawn cape moves with the bones by the
+  // difference between them and where the pins are at draw time.
+  Vec3 simulatedPinCentre_{0.0f};
+  Vec3 drawnPinCentre_{0.0f};
+  int capeSteps_ = 0;  // fixed steps simulated
 };
 
 }  // namespace cape

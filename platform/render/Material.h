@@ -6,7 +6,7 @@
 // ("materials/Burnt.json", read once per engine) or the same object written inline:
 //
 //   {"color": [0.8, 0.1, 0.1, 1], "emission": [0, 0, 0], "burnt": false,
-//    "pattern": 0, "smoothness": 0.3}
+//    "pattern": 0, "smoothness": 0.3, "metalness": 0, "nightEmission": [0, 0, 0]}
 //
 // Every key may be left out; unknown keys are errors.
 #include <memory>
@@ -21,7 +21,12 @@ enum class MaterialPattern {
   Plain = 0,
   Windows = 1,  // facades: a grid of windows on the vertical faces (floors 3.5 m, bays 3 m)
   Tiles = 2,    // pavements and roads: a faint 2 m grid on the horizontal faces
+  Dashes = 3,   // road lines: the top drawn in 3 m dashes every 6 m along the piece's long side
+  Zebra = 4,    // crossings: the top in 0.5 m bars every metre along the piece's long side
+  Helipad = 5,  // the top marked with a ring and an H
+  Foliage = 6,  // leaves and lawns: mottled in two shades
 };
+inline constexpr int kMaterialPatterns = 7;
 
 struct Material {
   std::string file;  // relative path it was read from; empty for inline and run-time copies
@@ -30,7 +35,10 @@ struct Material {
   // The charred look of destroyed things: darkened, mottled, a few embers.
   bool burnt = false;
   MaterialPattern pattern = MaterialPattern::Plain;
-  float smoothness = 0.2f;  // 0 matte .. 1 glossy (strength of the sun's highlight)
+  float smoothness = 0.2f;  // 0 rough .. 1 polished (roughness is 1 - smoothness)
+  float metalness = 0;      // 0 dielectric .. 1 metal (tinted reflections, no diffuse)
+  // Added to the emission while the city's lights are on (dusk and night): lamps, signs.
+  Color nightEmission{0, 0, 0, 1};
 };
 
 // A shared material (or none).

@@ -173,14 +173,19 @@ MeshData BuildMesh(MeshShape shape, Vec3 size, int segments) {
     case MeshShape::Cylinder: BuildCylinder(b, size.x * 0.5f, size.y, sides); break;
     case MeshShape::None: break;
   }
-  if (!m.positions.empty()) {
-    m.boundsMin = m.boundsMax = m.positions[0];
-    for (const Vec3& p : m.positions) {
-      m.boundsMin = glm::min(m.boundsMin, p);
-      m.boundsMax = glm::max(m.boundsMax, p);
-    }
-  }
+  ComputeBounds(m);
   return m;
+}
+
+std::uint64_t NewMeshId() { return gNextMeshId++; }
+
+void ComputeBounds(MeshData& m) {
+  if (m.positions.empty()) return;
+  m.boundsMin = m.boundsMax = m.positions[0];
+  for (const Vec3& p : m.positions) {
+    m.boundsMin = glm::min(m.boundsMin, p);
+    m.boundsMax = glm::max(m.boundsMax, p);
+  }
 }
 
 std::shared_ptr<const MeshData> ProceduralMesh(MeshShape shape, Vec3 size, int segments) {

@@ -32,13 +32,25 @@ struct MeshData {
   std::vector<Vec2> uvs;
   std::vector<std::uint32_t> indices;  // three per triangle
   Vec3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+  // Skinning, empty for rigid meshes: per vertex up to four bones (indices into the drawer's
+  // bone list, as floats) with weights that sum to 1. A skinned mesh takes its colours from
+  // the drawer's palette: uvs[i].x is the vertex's palette slot.
+  std::vector<Vec4> boneIndices, boneWeights;
+  // Bumped by whoever rewrites a dynamic mesh (cloth) in place, so GPU copies upload again.
+  std::uint64_t version = 0;
 
   std::size_t vertexCount() const { return positions.size(); }
   std::size_t triangleCount() const { return indices.size() / 3; }
   Vec3 boundsCenter() const { return (boundsMin + boundsMax) * 0.5f; }
   // Radius of the sphere around boundsCenter() that holds every vertex.
   float boundingRadius() const { return Magnitude(boundsMax - boundsMin) * 0.5f; }
+  bool skinned() const { return !boneWeights.empty(); }
 };
+
+// A fresh id for a mesh made outside BuildMesh.
+std::uint64_t NewMeshId();
+// Sets boundsMin/boundsMax from the positions.
+void ComputeBounds(MeshData& m);
 
 enum class MeshShape { None, Box, Sphere, Capsule, Cylinder, Plane };
 

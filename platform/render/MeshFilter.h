@@ -16,10 +16,13 @@ public:
   Vec3 size{1, 1, 1};  // metres
   IntIn<3, 256> segments{16};  // sides around the round shapes
 
-  // The shared mesh for the current fields (rebuilt when they change); nullptr for None.
+  // The shared mesh for the current fields (rebuilt when they change); nullptr for None. A mesh
+  // given by SetMesh (cloth, made in code) takes the place of the shape.
   std::shared_ptr<const MeshData> sharedMesh() const;
+  void SetMesh(std::shared_ptr<const MeshData> m) { custom_ = std::move(m); }
 
 private:
+  std::shared_ptr<const MeshData> custom_;
   mutable std::shared_ptr<const MeshData> cached_;
   mutable MeshShape cachedShape_ = MeshShape::None;
   mutable Vec3 cachedSize_{0, 0, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/RenderSystem.h"
 
@@ -22,6 +23,7 @@ std::string_view ParticlePresetName(ParticlePreset p) {
     case ParticlePreset::Fire: return "fire";
     case ParticlePreset::Smoke: return "smoke";
     case ParticlePreset::Explosion: return "explosion";
+    case ParticlePreset::Dust: return "dust";
     case ParticlePreset::None: break;
   }
   return "";
@@ -29,13 +31,13 @@ std::string_view ParticlePresetName(ParticlePreset p) {
 
 std::optional<ParticlePreset> ParticlePresetFromName(std::string_view name) {
   for (ParticlePreset p : {ParticlePreset::None, ParticlePreset::Wind, ParticlePreset::Muzzle, ParticlePreset::Sparks,
-                           ParticlePreset::Fire, ParticlePreset::Smoke, ParticlePreset::Explosion})
+                           ParticlePreset::Fire, ParticlePreset::Smoke, ParticlePreset::Explosion, ParticlePreset::Dust})
     if (ParticlePresetName(p) == name) return p;
   return std::nullopt;
 }
 
 void FieldCodec<ParticlePreset>::Read(const Json& j, ParticlePreset& v, ReadContext& ctx) {
-  const char* known = "\"\", wind, muzzle, sparks, fire, smoke, explosion";
+  const char* known = "\"\", wind, muzzle, sparks, fire, smoke, explosion, dust";
   if (!j.is_string()) ctx.Fail(std::string("expected a preset name (") + known + "), found " + JsonTypeName(j));
   auto p = ParticlePresetFromName(j.get<std::string>());
   if (!p) ctx.Fail("unknown particle preset \"" + j.get<std::string>() + "\" (" + known + ")");
@@ -80,6 +82,12 @@ ParticleLook LookOf(ParticlePreset preset) {
       l.endSize = 2.2f;
       l.drag = 2.5f;
       break;
+    case ParticlePreset::Dust:
+      l.endColor = {1, 1, 1, 0};
+      l.midLife = 0.3f;
+      l.endSize = 2.5f;
+      l.drag = 1.5f;
+      break;
   }
   return l;
 }
@@ -104,6 +112,7 @@ CAPE_REGISTER(ParticleSystem) {
   b.field("shapeAngle", &ParticleSystem::shapeAngle);
   b.field("shapeRadius", &ParticleSystem::shapeRadius);
   b.field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
+  b.field("destroyOnFinish", &ParticleSystem::destroyOnFinish);
   b.state("isPlaying", &ParticleSystem::playing_);
   b.state("isEmitting", &ParticleSystem::emitting_);
   b.state("time", &ParticleSystem::time_);
@@ -181,6 +190,7 @@ void ParticleSystem::ApplyPreset(const std::string& name) {
     case ParticlePreset::Fire: n = {1, true, 0.8f, 1.5f, 0.7f, {1, 0.55f, 0.15f, 1}, 30, 0, -0.15f, true, ParticleShape::Cone, 12, 0.4f, 0.3f}; break;
     case ParticlePreset::Smoke: n = {2, true, 3, 1.2f, 1, {0.35f, 0.35f, 0.35f, 0.6f}, 8, 0, -0.05f, true, ParticleShape::Cone, 15, 0.4f, 0.3f}; break;
     case ParticlePreset::Explosion: n = {0.5f, false, 1.2f, 9, 1.2f, {1, 0.7f, 0.3f, 1}, 0, 70, 0, true, ParticleShape::Sphere, 0, 0.5f, 0.4f}; break;
+    case ParticlePreset::Dust: n = {0.4f, false, 1.4f, 2.5f, 0.5f, {0.62f, 0.57f, 0.5f, 0.55f}, 0, 14, 0.05f, true, ParticleShape::Cone, 70, 0.3f, 0.4f}; break;
   }
   duration = n.duration;
   looping = n.looping;
@@ -287,7 +297,10 @@ void ParticleSystem::Simulate(float dt) {
     }
   }
   // A finished one-shot stops playing once its last particle has died.
-  if (!emitting_ && particles_.empty()) playing_ = false;
+  if (!emitting_ && particles_.empty()) {
+    playing_ = false;
+    if (destroyOnFinish) Destroy(&gameObject());
+  }
 }
 
 }  // namespace cape

@@ -8,8 +8,13 @@
 // a one-shot one stops emitting and is done playing once its last particle has died.
 //
 // A preset sets the look and motion of the particles (blending, colour and size over their
-// life, streaks, drag): "wind", "muzzle", "sparks", "fire", "smoke", "explosion", or "" for
-// plain soft dots that fade out. ApplyPreset also sets every number below to the preset's
+// life, streaks, drag): "wind", "muzzle", "sparks", "fire", "smoke", "explosion", "dust", or ""
+// for plain soft dots that fade out. Sprites are soft: they fade out where they meet the scene's
+// surfaces instead of cutting into them.
+//
+// Ready-made effects are templates under assets/templates/fx/ (MuzzleFlash, Sparks, Dust,
+// Fire, Smoke, Explosion): spawn one where it happens; the one-shot ones remove themselves when
+// done (destroyOnFinish), the looping ones (Fire, Smoke) live until their object is destroyed. ApplyPreset also sets every number below to the preset's
 // typical values, for effects made in code.
 #include <cstdint>
 #include <optional>
@@ -22,7 +27,7 @@
 
 namespace cape {
 
-enum class ParticlePreset { None, Wind, Muzzle, Sparks, Fire, Smoke, Explosion };
+enum class ParticlePreset { None, Wind, Muzzle, Sparks, Fire, Smoke, Explosion, Dust };
 std::string_view ParticlePresetName(ParticlePreset p);
 std::optional<ParticlePreset> ParticlePresetFromName(std::string_view name);
 
@@ -82,6 +87,8 @@ public:
   FloatIn<0, 90> shapeAngle{25};  // degrees
   NonNegativeFloat shapeRadius{1};      // metres
   bool useUnscaledTime = false;
+  // A one-shot system destroys its object once it is done (the last particle gone).
+  bool destroyOnFinish = false;
 
   void Awake() override;
   void OnEnable() override;

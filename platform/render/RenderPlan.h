@@ -26,6 +26,12 @@ struct MeshBatch {
   std::vector<MeshInstance> instances;
 };
 
+// Skinned figures: each instance's color.x is the first texel of its block in the view's
+// skin texels, a block of kFigureTexels: the palette (two texels a slot: albedo + smoothness,
+// emission + metalness), then three rows of the 3x4 skin matrix per bone.
+inline constexpr int kFigurePaletteTexels = 16;
+inline constexpr int kFigureTexels = kFigurePaletteTexels + 3 * 28;
+
 struct ColorVertex {
   Vec3 position;
   Vec4 color;
@@ -43,7 +49,7 @@ struct PointLightData {
   Vec3 color;  // colour times intensity
 };
 
-inline constexpr int kMaxPointLights = 4;
+inline constexpr int kMaxPointLights = 8;
 
 // What one camera draws.
 struct ViewPlan {
@@ -57,6 +63,8 @@ struct ViewPlan {
   Color clearColor;
   std::vector<MeshBatch> opaque;
   std::vector<MeshBatch> transparent;  // far to near by batch
+  std::vector<MeshBatch> skinned;      // figures, one batch per body cut
+  std::vector<Vec4> skinTexels;        // their palettes and bones
   std::vector<ColorVertex> lines;      // triangle list
   std::vector<SpriteVertex> alphaSprites, additiveSprites;  // triangle lists
   std::vector<PointLightData> pointLights;  // nearest first, at most kMaxPointLights
@@ -69,6 +77,8 @@ struct ShadowPlan {
   int resolution = 2048;
   glm::mat4 viewProjection{1};  // world to the light's clip space
   std::vector<MeshBatch> casters;
+  std::vector<MeshBatch> skinnedCasters;
+  std::vector<Vec4> skinTexels;
 };
 
 struct FramePlan {
@@ -80,6 +90,12 @@ struct FramePlan {
   Vec3 fogColor{0, 0, 0};
   float fogStart = 0, fogEnd = 1;
   Vec3 skyColor{0, 0, 0}, horizonColor{0, 0, 0};
+  float cloudCover = 0;   // 0 clear .. 1 overcast
+  float lightsOn = 0;     // 0 day .. 1 night: lit windows, signs and lamps
+  float exposure = 1;     // scale on the light before tone mapping
+  float renderScale = 1;  // share of the frame's pixels the cameras draw (then scaled up)
+  bool fxaa = true;       // edge smoothing when scaling up
+  int maxPointLights = kMaxPointLights;
   ShadowPlan shadow;
   std::vector<ViewPlan> views;  // in drawing order: render textures first, then by depth
 };

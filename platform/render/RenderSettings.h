@@ -22,8 +22,20 @@ public:
   Color skyColor{0.32f, 0.52f, 0.82f, 1};
   Color horizonColor{0.72f, 0.80f, 0.90f, 1};
   // Shadows reach this far from the main camera (metres); the map is this many pixels square.
-  NonNegativeFloat shadowDistance{80};
-  IntIn<64, 8192> shadowResolution{1024};
+  float shadowDistance = 80;
+  int shadowResolution = 2048;  // at most this; the graphics quality may choose less
+  // The time of day: 0 day (the colours above and the sun as placed), 1 dusk (a low orange sun,
+  // a warm sky, the city's lights coming on), 2 night (moonlight, lit windows and street lamps).
+  int timeOfDay = 0;
+  float cloudCover = 0.45f;  // 0 clear sky .. 1 overcast
+  float exposure = 1.0f;     // light scale before tone mapping
+
+  // The lighting in force for the time of day, given the sun's own direction and colour.
+  struct Lighting {
+    Vec3 sunDirection, sunColor, ambientSky, ambientGround, fogColor, skyColor, horizonColor;
+    float lightsOn = 0;  // 0 .. 1
+  };
+  Lighting LightingFor(Vec3 sunDirection, Vec3 sunColor) const;
 
   void OnEnable() override;
   void OnDisable() override;

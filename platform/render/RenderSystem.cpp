@@ -51,13 +51,13 @@ struct Frustum {
   }
 };
 
-MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool receiveShadows) {
+MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool receiveShadows, float lightsOn) {
   static const Material kDefault;
   const Material& m = material ? *material : kDefault;
   MeshInstance i;
   i.model = model;
   i.color = Rgba(m.color);
-  i.emission = Vec4(Rgb(m.emission), 0);
+  i.emission = Vec4(Rgb(m.emission) + Rgb(m.nightEmission) * lightsOn, Clamp01(m.metalness));
   i.params = Vec4(Clamp01(m.smoothness), static_cast<float>(m.pattern), m.burnt ? 1.0f : 0.0f, receiveShadows ? 1.0f : 0.0f);
   return i;
 }
@@ -65,7 +65,37 @@ MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool r
 // A figure's bounding sphere: around the middle of a standing 1.8 m figure, with room for
 // limbs and the cape swinging out.
 constexpr float kFigureRadius = 1.6f;
+// Metres: casters with a smaller bounding radius are left out of the shadow map.
+constexpr float kSmallestCaster = 0.45f;
+// Metres from the eye beyond which figures take their distant mesh.
+constexpr float kFigureFarDistance = 16.0f;
 Vec3 FigureCentre(const HumanoidFigure& f) { return f.transform().TransformPoint(Vec3(0, 0.9f, 0)); }
+
+static_assert(kFigureTexels == 2 * kFigureSlots + 3 * kHumanBoneCount, "the skin block holds the palette and every bone");
+
+// Adds a figure's pose to `texels` and its instance to the batch of its body cut.
+void AppendFigure(HumanoidFigure& fig, std::vector<MeshBatch>& batches, std::vector<Vec4>& texels,
+                  std::unordered_map<const MeshData*, std::size_t>& at, bool far) {
+  FigurePose pose;
+  fig.Pose(pose, far);
+  const std::size_t base = texels.size();
+  texels.resize(base + kFigureTexels);
+  Vec4* t = texels.data() + base;
+  for (int i = 0; i < kFigureSlots; ++i) {
+    t[2 * i] = pose.palette[i].albedo;
+    t[2 * i + 1] = pose.palette[i].emission;
+  }
+  for (int b = 0; b < kHumanBoneCount; ++b) {
+    const glm::mat4& m = pose.skin[b];
+    for (int r = 0; r < 3; ++r) t[kFigurePaletteTexels + 3 * b + r] = Vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+  }
+  auto [it, isNew] = at.emplace(pose.mesh.get(), batches.size());
+  if (isNew) batches.push_back(MeshBatch{pose.mesh, {}});
+  MeshInstance inst;
+  inst.color = Vec4(static_cast<float>(base), 0, 0, 1);
+  inst.params = Vec4(0, 0, 0, 1);
+  batches[it->second].instances.push_back(inst);
+}
 
 // Appends two triangles a-b-c, a-c-d.
 template <class V> void PushQuad(std::vector<V>& out, const V& a, const V& b, const V& c, const V& d) {
@@ -193,6 +223,10 @@ void RenderSystem::SetDisplaySize(int width, int height) {
 void RenderSystem::DetachDisplay() { display_.reset(); }
 
 bool RenderSystem::DrawToPixels(int width, int height, std::vector<std::uint8_t>& rgba, std::string* error) {
+  return DrawOffscreen(width, height, &rgba, error);
+}
+
+bool RenderSystem::DrawOffscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error) {
   GlRenderer* gl = display_ ? display_.get() : OffscreenRenderer(error);
   if (!gl) return false;
   // Cameras and the UI lay out for the picture's size while it is drawn.
@@ -204,7 +238,7 @@ bool RenderSystem::DrawToPixels(int width, int height, std::vector<std::uint8_t>
   PaintOverlay(overlay);
   if (input) input->SetScreenSize(oldW, oldH);
   RenderStats s;
-  const bool ok = gl->DrawToPixels(plan, &overlay, rgba, &s, error);
+  const bool ok = rgba ? gl->DrawToPixels(plan, &overlay, *rgba, &s, error) : gl->DrawOffscreen(plan, &overlay, &s, error);
   if (ok) stats_ = s;
   return ok;
 }
@@ -244,14 +278,29 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   v.eye = camera.transform().position();
   v.clear = camera.clearFlags;
   v.clearColor = camera.clearColor;
-  const Frustum frustum(v.projection * v.view);
+  const RenderSettings& rs = RenderSettings::Active();
+  const float lightsOn = rs.LightingFor(Down, Vec3(1)).lightsOn;
+  // Nothing beyond the quality's draw distance (a nearer far plane for culling).
+  Frustum frustum(v.projection * v.view);
+  const float reach = std::max(1.0f, quality.drawDistance);
+  // Small things far off are left out: a radius under this share of the distance covers a
+  // pixel or two.
+  const float smallest = std::max(0.0f, quality.detailCulling);
+  {
+    const Vec3 f = camera.transform().forward();
+    if (!camera.orthographic && reach < camera.farClipPlane) frustum.planes[5] = Vec4(-f, Dot(f, v.eye) + reach);
+  }
   const LayerMask mask = camera.cullingMask;
   const Vec3 forward = camera.transform().forward();
 
   // Meshes, one batch per mesh in the order meshes are first met.
   std::unordered_map<const MeshData*, std::size_t> opaqueAt, blendAt;
   std::vector<float> blendDistance;
-  auto add = [&](const std::shared_ptr<const MeshData>& mesh, const MeshInstance& inst, Vec3 centre) {
+  // Opaque copies are drawn in order of their farthest reach (the distance to the centre plus
+  // the radius): small near things first, the big floors (ground, streets, sidewalks) last, so
+  // that most hidden pixels fail the depth test before they are shaded.
+  std::vector<std::vector<float>> opaqueReach;
+  auto add = [&](const std::shared_ptr<const MeshData>& mesh, const MeshInstance& inst, Vec3 centre, float radius = 0) {
     const bool blended = inst.color.w < 0.999f;
     auto& at = blended ? blendAt : opaqueAt;
     auto& list = blended ? v.transparent : v.opaque;
@@ -259,8 +308,10 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     if (isNew) {
       list.push_back(MeshBatch{mesh, {}});
       if (blended) blendDistance.push_back(0);
+      else opaqueReach.emplace_back();
     }
     list[it->second].instances.push_back(inst);
+    if (!blended) opaqueReach[it->second].push_back(Distance(centre, v.eye) + radius);
     if (blended) blendDistance[it->second] = std::max(blendDistance[it->second], Dot(centre - v.eye, forward));
   };
   for (MeshRenderer* mr : renderers.Live()) {
@@ -273,20 +324,40 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     const Vec3 centre = Vec3(model * Vec4(mesh->boundsCenter(), 1));
     const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
     if (!frustum.Sees(centre, mesh->boundingRadius() * scale)) continue;
-    add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows), centre);
+    if (mesh->boundingRadius() * scale < smallest * Distance(centre, v.eye)) continue;
+    add(mesh, InstanceOf(mr->drawnMaterial(), model, mr->receiveShadows, lightsOn), centre, mesh->boundingRadius() * scale);
   }
-  std::vector<FigureShape> shapes;
-  for (HumanoidFigure* fig : figures.Live()) {
-    if (!mask.Contains(fig->gameObject().layer) || !frustum.Sees(FigureCentre(*fig), kFigureRadius)) continue;
-    shapes.clear();
-    fig->AppendShapes(shapes);
-    for (const FigureShape& sh : shapes) add(sh.mesh, InstanceOf(sh.material, sh.model, true), Vec3(sh.model[3]));
+  {
+    std::unordered_map<const MeshData*, std::size_t> skinnedAt;
+    for (HumanoidFigure* fig : figures.Live()) {
+      if (!mask.Contains(fig->gameObject().layer) || !frustum.Sees(FigureCentre(*fig), kFigureRadius)) continue;
+      if (Distance(FigureCentre(*fig), v.eye) > reach || kFigureRadius < smallest * Distance(FigureCentre(*fig), v.eye)) continue;
+      AppendFigure(*fig, v.skinned, v.skinTexels, skinnedAt, Distance(FigureCentre(*fig), v.eye) > kFigureFarDistance);
+      if (auto cape = fig->capeMesh()) add(cape, InstanceOf(fig->capeMaterial(), glm::mat4(1), true, 0), cape->boundsCenter());
+    }
   }
-  // Opaque copies near to far, so that hidden surfaces fail the depth test before shading.
-  for (MeshBatch& b : v.opaque)
-    std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& a, const MeshInstance& c) {
-      return Dot(Vec3(a.model[3]) - v.eye, forward) < Dot(Vec3(c.model[3]) - v.eye, forward);
-    });
+  {
+    std::vector<float> batchReach;
+    for (std::size_t bi = 0; bi < v.opaque.size(); ++bi) {
+      MeshBatch& b = v.opaque[bi];
+      const std::vector<float>& reach = opaqueReach[bi];
+      std::vector<std::size_t> order(b.instances.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) { return reach[a] < reach[c]; });
+      std::vector<MeshInstance> sorted;
+      sorted.reserve(order.size());
+      for (std::size_t i : order) sorted.push_back(b.instances[i]);
+      b.instances = std::move(sorted);
+      batchReach.push_back(order.empty() ? 0 : reach[order.front()]);
+    }
+    // Batches by their nearest copy.
+    std::vector<std::size_t> order(v.opaque.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) { return batchReach[a] < batchReach[c]; });
+    std::vector<MeshBatch> sorted;
+    for (std::size_t i : order) sorted.push_back(std::move(v.opaque[i]));
+    v.opaque = std::move(sorted);
+  }
   // Blended batches far to near, and inside each batch far to near.
   for (MeshBatch& b : v.transparent)
     std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& a, const MeshInstance& c) {
@@ -314,9 +385,12 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   std::vector<std::pair<float, PointLightData>> points;
   for (Light* l : lights.Live()) {
     if (l->lightType == LightType::Directional || !mask.Contains(l->gameObject().layer)) continue;
+    if (l->nightOnly && lightsOn <= 0) continue;
     const Vec3 p = l->transform().position();
     if (!frustum.Sees(p, l->range)) continue;
-    points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * l->intensity.value}});
+    const float k = (l->nightOnly ? lightsOn : 1.0f) * l->Fade();
+    if (k <= 0) continue;
+    points.push_back({Distance(p, v.eye) - l->range, PointLightData{p, l->range, Rgb(l->color) * (l->intensity * k)}});
   }
   std::stable_sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < points.size() && i < static_cast<std::size_t>(kMaxPointLights); ++i) v.pointLights.push_back(points[i].second);
@@ -362,18 +436,28 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
   plan.width = std::max(1, width);
   plan.height = std::max(1, height);
   const RenderSettings& rs = RenderSettings::Active();
-  plan.ambientSky = Rgb(rs.ambientSkyColor) * rs.ambientIntensity.value;
-  plan.ambientGround = Rgb(rs.ambientGroundColor) * rs.ambientIntensity.value;
-  plan.fog = rs.fog;
-  plan.fogColor = Rgb(rs.fogColor);
-  plan.fogStart = rs.fogStartDistance;
-  plan.fogEnd = rs.fogEndDistance;
-  plan.skyColor = Rgb(rs.skyColor);
-  plan.horizonColor = Rgb(rs.horizonColor);
   const Light* sunLight = sun();
+  const RenderSettings::Lighting light = rs.LightingFor(sunLight ? Normalized(sunLight->direction()) : Vec3(0, -1, 0),
+                                                        sunLight ? Rgb(sunLight->color) * sunLight->intensity.value : Vec3(0));
+  plan.ambientSky = light.ambientSky;
+  plan.ambientGround = light.ambientGround;
+  plan.fog = rs.fog;
+  plan.fogColor = light.fogColor;
+  // The fog closes in before the draw distance, so the city fades out rather than ends.
+  const float reach = std::max(10.0f, quality.drawDistance);
+  plan.fogEnd = std::min(rs.fogEndDistance.value, reach * 0.95f);
+  plan.fogStart = std::min(rs.fogStartDistance.value, plan.fogEnd * 0.5f);
+  plan.skyColor = light.skyColor;
+  plan.horizonColor = light.horizonColor;
+  plan.cloudCover = rs.cloudCover;
+  plan.exposure = rs.exposure;
+  plan.lightsOn = light.lightsOn;
+  plan.renderScale = Clamp(quality.renderScale, 0.25f, 1.0f);
+  plan.fxaa = quality.fxaa;
+  plan.maxPointLights = std::clamp(quality.pointLights, 0, kMaxPointLights);
   if (sunLight) {
-    plan.sunDirection = Normalized(sunLight->direction());
-    plan.sunColor = Rgb(sunLight->color) * sunLight->intensity.value;
+    plan.sunDirection = light.sunDirection;
+    plan.sunColor = light.sunColor;
   }
 
   // Cameras into textures first (the screen's cameras may show them), each group by depth.
@@ -403,14 +487,17 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
         fit = c;
         break;
       }
-  if (shadowsEnabled && sunLight && sunLight->shadows != LightShadows::None && fit) {
+  if (shadowsEnabled && quality.shadows && quality.shadowDistance > 0 && sunLight && sunLight->shadows != LightShadows::None && fit) {
     ShadowPlan& s = plan.shadow;
     s.enabled = true;
-    s.soft = sunLight->shadows == LightShadows::Soft;
+    // Four filtered taps for soft edges only at the high quality; one filtered tap (a 2 x 2
+    // comparison) otherwise, which costs a quarter.
+    s.soft = sunLight->shadows == LightShadows::Soft && quality.level >= RenderQuality::High;
     s.strength = Clamp01(sunLight->shadowStrength);
-    s.resolution = std::clamp(rs.shadowResolution.value, 256, 4096);
+    s.resolution = std::clamp(std::min(rs.shadowResolution, quality.shadowResolution), 256, 4096);
     const float aspect = static_cast<float>(plan.width) * Clamp01(fit->rect.z) / std::max(1.0f, plan.height * Clamp01(fit->rect.w));
-    s.viewProjection = ShadowMatrix(*fit, aspect > 0 ? aspect : 1.0f, rs.shadowDistance, plan.sunDirection, s.resolution);
+    const float shadowReach = std::min(rs.shadowDistance, quality.shadowDistance);
+    s.viewProjection = ShadowMatrix(*fit, aspect > 0 ? aspect : 1.0f, shadowReach, plan.sunDirection, s.resolution);
     const Frustum box(s.viewProjection);
     std::unordered_map<const MeshData*, std::size_t> at;
     auto cast = [&](const std::shared_ptr<const MeshData>& mesh, const glm::mat4& model) {
@@ -430,15 +517,21 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
       const glm::mat4 model = mr->transform().localToWorldMatrix();
       const Vec3 centre = Vec3(model * Vec4(mesh->boundsCenter(), 1));
       const float scale = std::max({Magnitude(Vec3(model[0])), Magnitude(Vec3(model[1])), Magnitude(Vec3(model[2]))});
-      if (!box.Sees(centre, mesh->boundingRadius() * scale)) continue;
+      const float radius = mesh->boundingRadius() * scale;
+      // Pieces this small throw shadows of a few texels: not worth drawing into the map.
+      if (radius < kSmallestCaster || radius < quality.detailCulling * 2 * Distance(centre, fit->transform().position()) ||
+          !box.Sees(centre, radius))
+        continue;
       cast(mesh, model);
     }
-    std::vector<FigureShape> shapes;
+    std::unordered_map<const MeshData*, std::size_t> skinnedAt;
     for (HumanoidFigure* fig : figures.Live()) {
-      if (!fig->castShadows || !box.Sees(FigureCentre(*fig), kFigureRadius)) continue;
-      shapes.clear();
-      fig->AppendShapes(shapes);
-      for (const FigureShape& sh : shapes) cast(sh.mesh, sh.model);
+      // People are short: only those inside the shadowed stretch of the view cast into it.
+      if (!fig->castShadows || !box.Sees(FigureCentre(*fig), kFigureRadius) ||
+          Distance(FigureCentre(*fig), fit->transform().position()) > shadowReach + kFigureRadius)
+        continue;
+      AppendFigure(*fig, s.skinnedCasters, s.skinTexels, skinnedAt, true);
+      if (auto cape = fig->capeMesh()) cast(cape, glm::mat4(1));
     }
   }
   return plan;

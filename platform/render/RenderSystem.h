@@ -56,6 +56,9 @@ public:
   // Draws the frame now into an offscreen target of width x height on the current context
   // (the display's, or the process's offscreen one) and reads it back: RGBA, bottom row first.
   bool DrawToPixels(int width, int height, std::vector<std::uint8_t>& rgba, std::string* error);
+  // The same without the read-back (the picture stays on the GPU; `rgba` may be null): what a
+  // frame costs the window, for benchmarks.
+  bool DrawOffscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error);
 
   // ---- The UI -----------------------------------------------------------------------------
   using OverlayPainter = std::function<void(UiDrawList&)>;

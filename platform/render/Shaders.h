@@ -24,6 +24,11 @@ extern const Program kSky;
 extern const Program kColor;
 // Particles: soft round sprites, premultiplied alpha.
 extern const Program kSprite;
+// Skinned figures, lit like meshes, and their depth for the shadow map.
+extern const Program kLitSkinned;
+extern const Program kDepthSkinned;
+// The finished picture scaled to the screen, with FXAA.
+extern const Program kPost;
 // The UI: textured, coloured triangles in pixels.
 extern const Program kUi;
 

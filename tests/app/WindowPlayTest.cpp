@@ -131,6 +131,9 @@ int RunScript(Engine& engine, Script& script, int frames) {
   o.width = 960;
   o.height = 540;
   o.maxFrames = frames;
+  // Each frame is 1/20 s of game time, however slowly it draws (sanitizer builds, a loaded
+  // machine), so the walks and turns below cover the same ground on every run.
+  o.fixedDeltaTime = 0.05f;
   o.atFrameStart = [&](int frame) {
     auto it = script.find(frame);
     if (it != script.end()) {

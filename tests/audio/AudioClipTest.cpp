@@ -39,7 +39,9 @@ TEST(SynthClipTest, EveryClipIsDeterministicAudibleAndOfItsLength) {
       {"click", 0.06, false},     {"punch", 0.25, false},      {"whoosh", 0.45, false},   {"gunshot", 0.7, false},
       {"dry_fire", 0.09, false},  {"reload", 0.55, false},     {"explosion", 2.2, false}, {"engine_loop", 1.0, true},
       {"rotor_loop", 1.0, true},  {"siren", 2.0, true},        {"laser", 0.5, false},     {"pickup", 0.3, false},
-      {"door", 0.5, false},
+      {"door", 0.5, false},       {"step", 0.18, false},       {"glass", 0.9, false},     {"gunshot_pistol", 0.5, false},
+      {"gunshot_rifle", 0.9, false}, {"gunshot_shotgun", 1.1, false}, {"city_traffic_loop", 4.0, true}, {"wind_loop", 4.0, true},
+      {"music_menu_loop", 8.0, true}, {"music_calm_loop", 8.0, true}, {"music_tense_loop", 8.0, true},
       {"cry", 0.9, false},
   };
   ASSERT_EQ(SynthClipNames().size(), std::size(table));

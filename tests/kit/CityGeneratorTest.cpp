@@ -3,6 +3,8 @@
 // with its seed.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,60 @@ TEST_F(CityGeneratorTest, TheSameSeedBuildsTheSameCity) {
   EXPECT_EQ(world.engine.FindObject("/City1/Blocks/Block_1_0")->transform().position().x,
             1000 + world.engine.FindObject("/City0/Blocks/Block_1_0")->transform().position().x)
       << "built around its own object";
+}
+
+// Inside the square of some block (local metres), or on a street otherwise.
+bool OnABlock(const CityGenerator& city, int blocks, float blockSize, Vec3 p) {
+  const std::vector<float> lines = city.StreetLines(blocks);
+  auto inside = [&](float v) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (v > lines[i] + city.streetWidth * 0.5f && v < lines[i] + city.streetWidth * 0.5f + blockSize) return true;
+    return false;
+  };
+  return inside(p.x) && inside(p.z);
+}
+
+TEST_F(CityGeneratorTest, DressingStandsOnTheSidewalksAndMarkingsOnTheStreets) {
+  for (const char* name : {"Lamp", "Tree", "Light", "Car", "Person", "Pad", "Roof"})
+    assets.Write(std::string("templates/") + name + ".json", Box(name, "Default", false));
+  for (const char* name : {"Marking", "Crossing", "Walk"}) assets.Write(std::string("templates/") + name + ".json", Box(name, "Default", false));
+  Load({{0, R"(, "blocksX": 3, "blocksZ": 3, "emptyLotShare": 0, "seed": 4, "maxHeight": 60,
+      "sidewalkTemplate": "templates/Walk.json", "markingTemplate": "templates/Marking.json",
+      "crossingTemplate": "templates/Crossing.json", "lampTemplate": "templates/Lamp.json",
+      "treeTemplate": "templates/Tree.json", "trafficLightTemplate": "templates/Light.json",
+      "helipadTemplate": "templates/Pad.json", "roofTemplates": ["templates/Roof.json"],
+      "personTemplates": ["templates/Person.json"], "peopleCount": 30,
+      "carTemplates": ["templates/Car.json"], "parkedCars": 20)"}});
+  CityGenerator* city = City(0);
+  const Transform& root = city->transform();
+  std::map<std::string, int> count;
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    const Vec3 p = root.InverseTransformPoint(o.transform().position());
+    const std::string& n = o.name;
+    if (n == "Lamp" || n == "Tree" || n == "Light" || n == "Person") {
+      EXPECT_TRUE(OnABlock(*city, 3, 36, p)) << n << " in the street at " << p.x << ", " << p.z;
+      EXPECT_NEAR(p.y, 0.15f, 1e-3f) << n << " stands on the sidewalk's top";
+    }
+    if (n == "Car" || n == "Line" || n == "Crossing") EXPECT_FALSE(OnABlock(*city, 3, 36, p)) << n << " on a block";
+    if (n == "Car") {
+      // Along a kerb, clear of the crossings: one coordinate near a street line, the other not.
+      int nearLines = 0;
+      for (float l : city->StreetLines(3)) nearLines += std::abs(p.x - l) < 7 ? 1 : 0, nearLines += std::abs(p.z - l) < 7 ? 1 : 0;
+      EXPECT_EQ(nearLines, 1) << "a car parked in a crossing at " << p.x << ", " << p.z;
+    }
+    ++count[n];
+    for (auto& c : o.children()) walk(*c);
+  };
+  walk(city->gameObject());
+  EXPECT_EQ(count["Person"], 30);
+  EXPECT_EQ(count["Car"], 20);
+  EXPECT_EQ(count["Sidewalk"], 9) << "one sidewalk a block";
+  EXPECT_EQ(count["Light"], 36) << "a traffic light at each block corner";
+  EXPECT_EQ(count["Line"], 24) << "a centre line on each stretch between two crossings";
+  EXPECT_EQ(count["Crossing"], 48);
+  EXPECT_LE(count["Pad"], 9) << "at most one helipad a block";
+  EXPECT_GT(count["Roof"], 0);
+  EXPECT_EQ(static_cast<int>(Buildings(0).size()), city->buildingCount()) << "the blocks hold only the buildings";
 }
 
 }  // namespace

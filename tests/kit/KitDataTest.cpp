@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/fields/streetWidth: must not be negative, found -14"},
         BadCase{"EmptyShareAboveOne", R"({"type": "CityGenerator", "fields": {"emptyLotShare": 2}})",
                 "/objects/0/components/0/fields/emptyLotShare: must lie between 0 and 1, found 2"},
+        BadCase{"NegativePeople", R"({"type": "CityGenerator", "fields": {"peopleCount": -1}})",
+                "/objects/0/components/0/fields/peopleCount: must be a whole number from 0 to 2000, found -1"},
+        BadCase{"TooManyCars", R"({"type": "CityGenerator", "fields": {"parkedCars": 100000}})",
+                "/objects/0/components/0/fields/parkedCars: must be a whole number from 0 to 2000, found 100000"},
         BadCase{"MissingBuildingTemplate",
                 R"({"type": "CityGenerator", "fields": {"buildingTemplates": ["templates/Nowhere.json"]}})",
                 "/objects/0/components/0/fields/buildingTemplates/0: no template file \"templates/Nowhere.json\" in "

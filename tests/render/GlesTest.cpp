@@ -7,6 +7,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/HumanoidFigure.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
@@ -46,6 +47,7 @@ TEST(RenderGles, TheSameShadersRunOnOpenGlEs3) {
     auto* line = world.Spawn("Line")->AddComponent<LineRenderer>();
     line->positions = {{-1, 1, 0}, {1, 2, 0}};
     world.Spawn("Fire")->AddComponent<ParticleSystem>()->ApplyPreset("fire");
+    world.Spawn("Hero")->AddComponent<HumanoidFigure>();  // skinned, with the cloth cape
     world.Step(3);
 
     std::string error;
@@ -57,7 +59,9 @@ TEST(RenderGles, TheSameShadersRunOnOpenGlEs3) {
     RenderStats stats;
     EXPECT_TRUE(gl->DrawToPixels(plan, nullptr, pixels, &stats, &error)) << error;
     EXPECT_EQ(pixels.size(), 64u * 36 * 4);
-    EXPECT_GE(stats.drawCalls, 4) << "shadow, sky, box, line, sprites";
+    EXPECT_GE(stats.drawCalls, 8) << "shadows (meshes, figures), box, cape, figure, sky, line, sprites, the scaled picture";
+    ASSERT_FALSE(plan.views.empty());
+    EXPECT_FALSE(plan.views[0].skinned.empty());
   }
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display, es);

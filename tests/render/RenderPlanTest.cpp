@@ -47,14 +47,17 @@ TEST_F(RenderPlanTest, CopiesOfOneMeshShareOneBatchWhateverTheirMaterials) {
   Box({0, 0, 10}, {1, 1, 1, 1}, MeshShape::Sphere);
   const ViewPlan v = View();
   ASSERT_EQ(v.opaque.size(), 2u);
-  EXPECT_EQ(v.opaque[0].instances.size(), 400u);
-  EXPECT_EQ(v.opaque[1].instances.size(), 1u);
+  // Batches by their nearest copy: the sphere at 10 m before the boxes from 20 m on.
+  EXPECT_EQ(v.opaque[0].instances.size(), 1u);
+  const MeshBatch& boxes = v.opaque[1];
+  EXPECT_EQ(boxes.instances.size(), 400u);
   int red = 0;
-  for (const MeshInstance& i : v.opaque[0].instances) red += i.color == Vec4(1, 0, 0, 1);
+  for (const MeshInstance& i : boxes.instances) red += i.color == Vec4(1, 0, 0, 1);
   EXPECT_EQ(red, 200) << "each copy keeps its own colour";
   // Near to far, so that hidden surfaces are rejected before they are shaded.
-  for (std::size_t k = 1; k < v.opaque[0].instances.size(); ++k)
-    ASSERT_LE(v.opaque[0].instances[k - 1].model[3].z, v.opaque[0].instances[k].model[3].z);
+  const Vec3 eye = v.eye;
+  for (std::size_t k = 1; k < boxes.instances.size(); ++k)
+    ASSERT_LE(Distance(Vec3(boxes.instances[k - 1].model[3]), eye), Distance(Vec3(boxes.instances[k].model[3]), eye) + 1e-4f);
   EXPECT_TRUE(v.transparent.empty());
 }
 
@@ -302,6 +305,51 @@ TEST_F(RenderPlanTest, OverlayPaintersRunInOrderAndCanBeRemoved) {
   trace.clear();
   rs.PaintOverlay(list);
   EXPECT_EQ(trace, "early(320) later ");
+}
+
+}  // namespace
+}  // namespace cape
+
+namespace cape {
+namespace {
+
+TEST_F(RenderPlanTest, BigFloorsAreDrawnAfterTheSmallThingsOnThem) {
+  // The ground's centre is nearer than the box, but it reaches much farther: drawn after it.
+  MeshRenderer* ground = Box({0, -1, 5});
+  ground->transform().setLocalScale({400, 1, 400});
+  Box({0, 0, 12});
+  const ViewPlan v = View();
+  ASSERT_EQ(v.opaque.size(), 1u);
+  ASSERT_EQ(v.opaque[0].instances.size(), 2u);
+  EXPECT_FLOAT_EQ(v.opaque[0].instances[0].model[3].z, 12.0f);
+}
+
+TEST_F(RenderPlanTest, TheGraphicsQualityIsHonoured) {
+  world.Spawn("Sun")->AddComponent<Light>()->transform().setEulerAngles({50, 30, 0});
+  Box({0, 0, 10});
+  Box({0, 0, 250})->transform().setLocalScale(Vec3(10));  // between the low and the medium draw distance
+  Box({3, 0, 100});  // a small thing far off: too small to draw at the low quality
+  struct Case {
+    int level;
+    bool shadows;
+    float scale;
+    bool fxaa;
+    std::size_t boxes;
+  };
+  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.7f, false, 3},
+                        Case{RenderQuality::High, true, 1.0f, true, 3}}) {
+    rs.quality = RenderQuality::Preset(c.level);
+    const FramePlan p = rs.BuildFramePlan(960, 540);
+    EXPECT_EQ(p.shadow.enabled, c.shadows) << c.level;
+    if (c.shadows) EXPECT_EQ(p.shadow.resolution, rs.quality.shadowResolution) << c.level;
+    EXPECT_FLOAT_EQ(p.renderScale, c.scale) << c.level;
+    EXPECT_EQ(p.fxaa, c.fxaa) << c.level;
+    EXPECT_LE(p.fogEnd, rs.quality.drawDistance) << "the city fades out before it is cut off";
+    ASSERT_EQ(p.views.size(), 1u);
+    std::size_t drawn = 0;
+    for (const MeshBatch& b : p.views[0].opaque) drawn += b.instances.size();
+    EXPECT_EQ(drawn, c.boxes) << c.level;
+  }
 }
 
 }  // namespace

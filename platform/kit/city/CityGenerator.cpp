@@ -24,14 +24,38 @@ CAPE_REGISTER(CityGenerator) {
   b.field("streetTemplate", &CityGenerator::streetTemplate);
   b.field("buildingTemplates", &CityGenerator::buildingTemplates);
   b.field("wallTemplate", &CityGenerator::wallTemplate);
+  b.field("sidewalkWidth", &CityGenerator::sidewalkWidth);
+  b.field("lowShare", &CityGenerator::lowShare);
+  b.field("setbackShare", &CityGenerator::setbackShare);
+  b.field("lampSpacing", &CityGenerator::lampSpacing);
+  b.field("sidewalkTemplate", &CityGenerator::sidewalkTemplate);
+  b.field("kerbTemplate", &CityGenerator::kerbTemplate);
+  b.field("markingTemplate", &CityGenerator::markingTemplate);
+  b.field("crossingTemplate", &CityGenerator::crossingTemplate);
+  b.field("ledgeTemplate", &CityGenerator::ledgeTemplate);
+  b.field("parkTemplate", &CityGenerator::parkTemplate);
+  b.field("roofTemplates", &CityGenerator::roofTemplates);
+  b.field("helipadTemplate", &CityGenerator::helipadTemplate);
+  b.field("lampTemplate", &CityGenerator::lampTemplate);
+  b.field("trafficLightTemplate", &CityGenerator::trafficLightTemplate);
+  b.field("treeTemplate", &CityGenerator::treeTemplate);
+  b.field("benchTemplate", &CityGenerator::benchTemplate);
+  b.field("binTemplate", &CityGenerator::binTemplate);
+  b.field("peopleCount", &CityGenerator::peopleCount);
+  b.field("parkedCars", &CityGenerator::parkedCars);
+  b.field("personTemplates", &CityGenerator::personTemplates);
+  b.field("carTemplates", &CityGenerator::carTemplates);
   b.state("built", &CityGenerator::built_);
   b.state("buildingCount", &CityGenerator::buildingCount_);
+  b.state("pieceCount", &CityGenerator::pieceCount_);
 }
 
 namespace {
 // Streets are drawn this thick, their top just above the ground's (which lies at y = 0).
 constexpr float kStreetThickness = 0.02f;
 constexpr float kGroundThickness = 1.0f;
+constexpr float kSidewalkHeight = 0.15f;  // m, the pavement's top above the street
+constexpr float kShopHeight = 4.0f;       // m, the ledge over the shop fronts
 }  // namespace
 
 std::vector<float> CityGenerator::StreetLines(int blocks) const {
@@ -57,9 +81,143 @@ GameObject* CityGenerator::Place(const TemplateRef& t, const std::string& name, 
   return o;
 }
 
+GameObject* CityGenerator::Put(const TemplateRef& t, Transform& parent, Vec3 at, float yaw) {
+  if (!t) return nullptr;
+  GameObject* o = Instantiate(t, parent.TransformPoint(at), parent.rotation() * Euler(0, yaw, 0), &parent);
+  ++pieceCount_;
+  return o;
+}
+
+void CityGenerator::DressStreets(Transform& root) {
+  if (!markingTemplate && !crossingTemplate) return;
+  GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("Markings"));
+  Transform& g = group->transform();
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float w = streetWidth;
+  // One stretch per street between two crossings: a dashed centre line, a zebra at each end.
+  auto stretch = [&](bool alongZ, float line, float from, float to) {
+    const float len = to - from, mid = (from + to) * 0.5f;
+    if (len <= 8) return;
+    auto at = [&](float along, float y) { return alongZ ? Vec3(line, y, along) : Vec3(along, y, line); };
+    auto size = [&](float across, float along) { return alongZ ? Vec3(across, 0.01f, along) : Vec3(along, 0.01f, across); };
+    if (Place(markingTemplate, "Line", g, at(mid, 0.02f), size(0.16f, len - 9))) ++pieceCount_;
+    for (float end : {from + 2.0f, to - 2.0f})
+      if (Place(crossingTemplate, "Crossing", g, at(end, 0.021f), size(w - 1.5f, 3))) ++pieceCount_;
+  };
+  for (float x : xs)
+    for (std::size_t j = 0; j + 1 < zs.size(); ++j) stretch(true, x, zs[j] + w * 0.5f, zs[j + 1] - w * 0.5f);
+  for (float z : zs)
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) stretch(false, z, xs[i] + w * 0.5f, xs[i + 1] - w * 0.5f);
+}
+
+void CityGenerator::Populate(Transform& root, Random& random) {
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float pitch = blockSize + streetWidth;
+  if (!personTemplates.empty() && peopleCount > 0) {
+    GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("People"));
+    for (int i = 0; i < peopleCount; ++i) {
+      // A block, a side, a place along it on the sidewalk.
+      const int bx = random.RangeExclusive(0, blocksX), bz = random.RangeExclusive(0, blocksZ);
+      const Vec3 centre(xs[static_cast<std::size_t>(bx)] + pitch * 0.5f, kSidewalkHeight, zs[static_cast<std::size_t>(bz)] + pitch * 0.5f);
+      const float yaw = 90.0f * static_cast<float>(random.RangeInclusive(0, 3));
+      const float along = random.Range(-0.42f, 0.42f) * blockSize, in = random.Range(0.8f, std::max(1.0f, sidewalkWidth - 0.5f));
+      const Vec3 at = centre + Rotate(Euler(0, yaw, 0), Vec3(along, 0, blockSize * 0.5f - in));
+      const TemplateRef& t = personTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(personTemplates.size())))];
+      Put(t, group->transform(), at, yaw + random.Range(-150.0f, 150.0f));
+    }
+  }
+  if (!carTemplates.empty() && parkedCars > 0) {
+    GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("ParkedCars"));
+    for (int i = 0; i < parkedCars; ++i) {
+      // A stretch of street, a kerb side, a place along it clear of the crossings.
+      const bool alongZ = random.Value() < 0.5f;
+      const int line = random.RangeExclusive(0, (alongZ ? blocksX : blocksZ) + 1);
+      const int span = random.RangeExclusive(0, alongZ ? blocksZ : blocksX);
+      const float side = random.Value() < 0.5f ? -1.0f : 1.0f;
+      const float l = (alongZ ? xs : zs)[static_cast<std::size_t>(line)];
+      const float from = (alongZ ? zs : xs)[static_cast<std::size_t>(span)] + streetWidth * 0.5f + 6;
+      const float to = from + blockSize - 12;
+      const float along = random.Range(from, std::max(from, to));
+      const float across = l + side * (streetWidth * 0.5f - 1.2f);
+      // Cars drive on the right: they park facing the way their side of the street runs.
+      const float yaw = alongZ ? (side > 0 ? 0.0f : 180.0f) : (side > 0 ? 270.0f : 90.0f);
+      const TemplateRef& t = carTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(carTemplates.size())))];
+      Put(t, group->transform(), alongZ ? Vec3(across, 0, along) : Vec3(along, 0, across), yaw);
+    }
+  }
+}
+
+void CityGenerator::DressBlock(Transform& block, Random& random, const std::vector<std::pair<Vec3, Vec3>>& buildings,
+                               const std::vector<std::pair<Vec3, float>>& emptyLots) {
+  const float half = blockSize * 0.5f, top = kSidewalkHeight;
+  if (Place(sidewalkTemplate, "Sidewalk", block, Vec3(0, top * 0.5f, 0), Vec3(blockSize, top, blockSize))) ++pieceCount_;
+  if (kerbTemplate) {
+    const float k = 0.3f, kh = top + 0.03f;
+    Place(kerbTemplate, "KerbN", block, Vec3(0, kh * 0.5f, half - k * 0.5f), Vec3(blockSize, kh, k));
+    Place(kerbTemplate, "KerbS", block, Vec3(0, kh * 0.5f, -half + k * 0.5f), Vec3(blockSize, kh, k));
+    Place(kerbTemplate, "KerbE", block, Vec3(half - k * 0.5f, kh * 0.5f, 0), Vec3(k, kh, blockSize - 2 * k));
+    Place(kerbTemplate, "KerbW", block, Vec3(-half + k * 0.5f, kh * 0.5f, 0), Vec3(k, kh, blockSize - 2 * k));
+    pieceCount_ += 4;
+  }
+  // Along each of the four sides, facing out to the street: lamps at a spacing, trees between
+  // them, now and then a bench or a bin; a traffic light at each corner.
+  const float inset = std::min(sidewalkWidth * 0.35f, half);
+  for (int side = 0; side < 4; ++side) {
+    const float yaw = 90.0f * static_cast<float>(side);  // 0 faces north (+Z), 90 east
+    const Quat turn = Euler(0, yaw, 0);
+    auto edge = [&](float along, float in) { return Rotate(turn, Vec3(along, top, half - in)); };
+    const float span = blockSize - 2 * inset;
+    const int lamps = lampSpacing > 0 ? std::max(1, static_cast<int>(span / lampSpacing)) : 0;
+    for (int i = 0; i < lamps; ++i) {
+      const float along = -span * 0.5f + span * (static_cast<float>(i) + 0.5f) / static_cast<float>(lamps);
+      Put(lampTemplate, block, edge(along, inset), yaw);
+      const float between = along + span * 0.5f / static_cast<float>(lamps);
+      if (i + 1 < lamps || lamps == 1) {
+        const float r = random.Value();
+        if (r < 0.6f) Put(treeTemplate, block, edge(between, inset + 0.3f), yaw + random.Range(0, 360));
+        else if (r < 0.8f) Put(benchTemplate, block, edge(between, inset + 0.6f), yaw);
+        else Put(binTemplate, block, edge(between, inset), yaw);
+      }
+    }
+    Put(trafficLightTemplate, block, Rotate(turn, Vec3(half - 1.2f, top, half - 1.2f)), yaw + 45);
+  }
+  // Buildings: ledges over the shop fronts, cornices on each roof, rooftop props; the tallest
+  // roof of the block that is large enough carries the helipad instead.
+  std::size_t tallest = buildings.size();
+  for (std::size_t i = 0; i < buildings.size(); ++i)
+    if (buildings[i].second.x >= 12 && (tallest == buildings.size() || buildings[i].first.y > buildings[tallest].first.y)) tallest = i;
+  for (std::size_t i = 0; i < buildings.size(); ++i) {
+    const Vec3 roof = buildings[i].first, size = buildings[i].second;  // roof centre, top tier size
+    if (ledgeTemplate) {
+      Place(ledgeTemplate, "Cornice", block, roof - Vec3(0, 0.2f, 0), Vec3(size.x + 0.5f, 0.5f, size.z + 0.5f));
+      ++pieceCount_;
+    }
+    if (i == tallest && helipadTemplate) {
+      Put(helipadTemplate, block, roof, 0);
+      continue;
+    }
+    const int props = roofTemplates.empty() ? 0 : random.RangeInclusive(1, 3);
+    for (int k = 0; k < props; ++k) {
+      const TemplateRef& t = roofTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(roofTemplates.size())))];
+      const Vec3 at = roof + Vec3(random.Range(-0.3f, 0.3f) * size.x, 0, random.Range(-0.3f, 0.3f) * size.z);
+      Put(t, block, at, 90.0f * static_cast<float>(random.RangeInclusive(0, 3)));
+    }
+  }
+  // Parks: a lawn with trees and a bench.
+  for (const auto& [centre, lot] : emptyLots) {
+    if (!parkTemplate) break;
+    Place(parkTemplate, "Park", block, centre + Vec3(0, top + 0.03f, 0), Vec3(lot, 0.06f, lot));
+    ++pieceCount_;
+    for (int k = 0; k < 4; ++k)
+      Put(treeTemplate, block, centre + Vec3(random.Range(-0.35f, 0.35f) * lot, top, random.Range(-0.35f, 0.35f) * lot), random.Range(0, 360));
+    Put(benchTemplate, block, centre + Vec3(0, top, -lot * 0.2f), 0);
+  }
+}
+
 void CityGenerator::Build() {
   built_ = true;
   buildingCount_ = 0;
+  pieceCount_ = 0;
   Random random(static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)));
   Transform& root = transform();
   const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
@@ -82,6 +240,12 @@ void CityGenerator::Build() {
 
   // Blocks of lots: each lot is the block's square split lotsPerSide ways, less the gaps.
   GameObject* blocks = root.gameObject().AddChild(std::make_unique<GameObject>("Blocks"));
+  // Setback tiers and ledges (beside the blocks, so a block's children are its buildings), and
+  // each block's dressing.
+  GameObject* details = root.gameObject().AddChild(std::make_unique<GameObject>("Details"));
+  GameObject* dressing = root.gameObject().AddChild(std::make_unique<GameObject>("Dressing"));
+  Random dress(static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) * 2654435761u + 12345u);
+  DressStreets(root);
   const int lots = lotsPerSide;
   const float lot = std::max(0.0f, (blockSize - lotGap * static_cast<float>(lots + 1)) / static_cast<float>(lots));
   for (int bx = 0; bx < blocksX; ++bx)
@@ -92,20 +256,54 @@ void CityGenerator::Build() {
       const float south = zs[static_cast<std::size_t>(bz)] + streetWidth * 0.5f;
       block->transform().setLocalPosition(Vec3(left + blockSize * 0.5f, 0, south + blockSize * 0.5f));
       int n = 0;
+      std::vector<std::pair<Vec3, Vec3>> roofs;
+      std::vector<std::pair<Vec3, float>> emptyLots;
       for (int lx = 0; lx < lots; ++lx)
         for (int lz = 0; lz < lots; ++lz) {
           // Both draws happen for every lot, so one lot's choice never shifts the next one's.
-          const float h = random.Range(minHeight, maxHeight);
+          float h = random.Range(minHeight, maxHeight);
           const bool empty = random.Value() < emptyLotShare;
           const int pick = random.RangeExclusive(0, static_cast<int>(buildingTemplates.size()));
-          if (empty || buildingTemplates.empty() || lot <= 0 || h <= 0) continue;
           const float px = -blockSize * 0.5f + lotGap + (lot + lotGap) * static_cast<float>(lx) + lot * 0.5f;
           const float pz = -blockSize * 0.5f + lotGap + (lot + lotGap) * static_cast<float>(lz) + lot * 0.5f;
-          if (Place(buildingTemplates[static_cast<std::size_t>(pick)], "Building_" + std::to_string(n++),
-                    block->transform(), Vec3(px, h * 0.5f, pz), Vec3(lot, h, lot)))
-            ++buildingCount_;
+          const bool low = dress.Value() < lowShare, stepped = dress.Value() < setbackShare;
+          if (empty && lot > 0) emptyLots.push_back({Vec3(px, 0, pz), lot});
+          if (empty || buildingTemplates.empty() || lot <= 0 || h <= 0) continue;
+          if (low) h = minHeight + (h - minHeight) * 0.15f;
+          const TemplateRef& look = buildingTemplates[static_cast<std::size_t>(pick)];
+          // A tall building may step back: a base, then one or two narrower tiers up to h.
+          float base = h;
+          if (stepped && h > 20) base = std::max(static_cast<float>(minHeight), h * (h > 32 ? 0.45f : 0.6f));
+          if (!Place(look, "Building_" + std::to_string(n++), block->transform(), Vec3(px, base * 0.5f, pz), Vec3(lot, base, lot)))
+            continue;
+          ++buildingCount_;
+          if (ledgeTemplate && base > kShopHeight + 2) {
+            Place(ledgeTemplate, "Ledge", details->transform(), block->transform().localPosition() + Vec3(px, kShopHeight, pz),
+                  Vec3(lot + 0.6f, 0.25f, lot + 0.6f));
+            ++pieceCount_;
+          }
+          Vec3 roofSize(lot, 0, lot);
+          float bottom = base;
+          const float widths[2] = {0.72f, 0.48f};
+          const float tops[2] = {h > 32 ? h * 0.78f : h, h};
+          for (int tier = 0; tier < 2 && bottom < h - 0.01f; ++tier) {
+            const float t = tops[tier], wide = lot * widths[tier];
+            if (ledgeTemplate)
+              Place(ledgeTemplate, "Cornice", details->transform(), block->transform().localPosition() + Vec3(px, bottom - 0.2f, pz),
+                    Vec3(roofSize.x + 0.5f, 0.5f, roofSize.z + 0.5f));
+            Place(look, "Tier", details->transform(), block->transform().localPosition() + Vec3(px, (bottom + t) * 0.5f, pz),
+                  Vec3(wide, t - bottom, wide));
+            roofSize = Vec3(wide, 0, wide);
+            bottom = t;
+          }
+          roofs.push_back({Vec3(px, bottom, pz), roofSize});
         }
+      GameObject* dressed = dressing->AddChild(std::make_unique<GameObject>(block->name));
+      dressed->transform().setLocalPosition(block->transform().localPosition());
+      DressBlock(dressed->transform(), dress, roofs, emptyLots);
     }
+
+  Populate(root, dress);
 
   // The boundary wall: four slabs just outside the area, overlapping at the corners.
   if (wallHeight > 0) {

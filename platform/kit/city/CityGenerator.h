@@ -10,8 +10,18 @@
 // through the origin, so the origin is always a crossing (a safe place to start). Blocks fill the
 // squares between street lines: blocksX along X, blocksZ along Z.
 //
+// Dressing, every piece optional (an empty template leaves it out): raised sidewalks with kerbs
+// round each block, dashed centre lines and zebra crossings on the streets, street lamps,
+// traffic lights at the crossings, trees, benches and bins along the sidewalks, ledges over the
+// shop fronts and cornices on the roofs, setback tiers on some tall buildings, props on the
+// roofs (tanks, air-conditioning units, antennae; a helipad on the tallest of each block), and
+// parks on the empty lots. Dressing templates are made in metres and placed at scale 1, facing
+// the street along their +Z; only the flat pieces (sidewalks, kerbs, markings, crossings, ledges,
+// parks) are unit boxes sized through the scale like buildings.
+//
 // The same seed and size always give the same city: the generator draws from its own source
-// seeded with `seed`, not from the game's random source.
+// seeded with `seed`, not from the game's random source (the dressing from a second one, so
+// it never shifts the buildings).
 #include <string>
 #include <vector>
 
@@ -21,24 +31,26 @@
 
 namespace cape {
 
-// A count that scene data must keep within 1..kMax.
-struct CityCount {
-  static constexpr int kMax = 64;
-  int value = 1;
-  constexpr CityCount() = default;
-  constexpr CityCount(int v) : value(v) {}
+// A whole number that scene data must keep within kMin..kMax.
+template <int Min, int Max> struct CityInt {
+  static constexpr int kMin = Min, kMax = Max;
+  int value = Min;
+  constexpr CityInt() = default;
+  constexpr CityInt(int v) : value(v) {}
   constexpr operator int() const { return value; }
 };
-template <> struct FieldCodec<CityCount> {
-  static void Read(const Json& j, CityCount& v, ReadContext& ctx) {
+template <int Min, int Max> struct FieldCodec<CityInt<Min, Max>> {
+  static void Read(const Json& j, CityInt<Min, Max>& v, ReadContext& ctx) {
     int i = 0;
     FieldCodec<int>::Read(j, i, ctx);
-    if (i < 1 || i > CityCount::kMax)
-      ctx.Fail("must be a whole number from 1 to " + std::to_string(CityCount::kMax) + ", found " + j.dump());
+    if (i < Min || i > Max)
+      ctx.Fail("must be a whole number from " + std::to_string(Min) + " to " + std::to_string(Max) + ", found " + j.dump());
     v.value = i;
   }
-  static Json Write(const CityCount& v) { return v.value; }
+  static Json Write(const CityInt<Min, Max>& v) { return v.value; }
 };
+using CityCount = CityInt<1, 64>;     // blocks, lots
+using CityPieces = CityInt<0, 2000>;  // people, cars
 
 class CityGenerator : public Component {
   CAPE_COMPONENT(CityGenerator)
@@ -61,6 +73,26 @@ public:
   std::vector<TemplateRef> buildingTemplates;  // one is drawn per building
   TemplateRef wallTemplate;
 
+  NonNegativeFloat sidewalkWidth{3.0f};   // m, from the kerb to where the lamps and trees stand
+  UnitFraction lowShare{0.2f};            // share of buildings that are low shops (up to 8 m)
+  UnitFraction setbackShare{0.5f};        // share of tall buildings (over 20 m) stepped back
+  NonNegativeFloat lampSpacing{16.0f};    // m between lamps along a sidewalk
+  TemplateRef sidewalkTemplate;     // unit box: the block's raised pavement
+  TemplateRef kerbTemplate;         // unit box: the kerb stones along the block's edges
+  TemplateRef markingTemplate;      // unit box: a street's dashed centre line, one per stretch
+  TemplateRef crossingTemplate;     // unit box: a zebra crossing at each end of a stretch
+  TemplateRef ledgeTemplate;        // unit box: ledges over shop fronts and roof cornices
+  TemplateRef parkTemplate;         // unit box: the lawn of an empty lot
+  std::vector<TemplateRef> roofTemplates;  // rooftop props
+  TemplateRef helipadTemplate;
+  TemplateRef lampTemplate, trafficLightTemplate, treeTemplate, benchTemplate, binTemplate;
+  // People standing about on the sidewalks and cars parked along the kerbs (until the city
+  // has traffic of its own): one template drawn at random per piece.
+  CityPieces peopleCount{0};
+  CityPieces parkedCars{0};
+  std::vector<TemplateRef> personTemplates;
+  std::vector<TemplateRef> carTemplates;
+
   // Street line positions along an axis with `blocks` blocks (local metres, ascending).
   std::vector<float> StreetLines(int blocks) const;
   // The built area along an axis: from the outer kerb of the first street to that of the last
@@ -68,15 +100,23 @@ public:
   float AreaMin(int blocks) const;
   float AreaMax(int blocks) const;
   int buildingCount() const { return buildingCount_; }
+  int pieceCount() const { return pieceCount_; }  // dressing pieces placed
 
   void Awake() override;
 
 private:
   void Build();
   GameObject* Place(const TemplateRef& t, const std::string& name, Transform& parent, Vec3 centre, Vec3 size);
+  // A dressing piece at scale 1, turned `yaw` degrees about Y.
+  GameObject* Put(const TemplateRef& t, Transform& parent, Vec3 at, float yaw);
+  void DressStreets(Transform& root);
+  void Populate(Transform& root, class Random& random);
+  void DressBlock(Transform& block, class Random& random, const std::vector<std::pair<Vec3, Vec3>>& buildings,
+                  const std::vector<std::pair<Vec3, float>>& emptyLots);
 
   bool built_ = false;
   int buildingCount_ = 0;
+  int pieceCount_ = 0;
 };
 
 }  // namespace cape

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Draws the README's pictures: the Showcase scene from each of its eight fixed viewpoints,
+# headless, into docs/pictures/ (960 x 540 PNG, high quality).
+#   scripts/screenshots.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+[ -x "$build/capecity" ] || "$root/scripts/setup.sh" "$build"
+out="$root/docs/pictures"
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+names=(street rooftop hero crowd car dusk night explosion)
+for i in "${!names[@]}"; do
+  name=${names[$i]}
+  cat >"$tmp/input.json" <<JSON
+{"events": [{"frame": 0, "call": "/Camera", "component": "CameraViewpoints", "method": "Show", "args": [$i]}]}
+JSON
+  frames=24
+  [ "$name" = explosion ] && frames=9
+  "$build/capecity" --headless --scene Showcase --frames "$frames" --save-dir "$tmp/save" \
+    --input "$tmp/input.json" --screenshot "$out/$name.png" >/dev/null
+  echo "docs/pictures/$name.png"
+done
