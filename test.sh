@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: a normal build, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a headless browser.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a headless browser, then a
+# bounded run of the data fuzzer.
 # Without a display (CI) the suite runs on a virtual X server (Xvfb) of its own, so the window
 # tests run for real; CAPE_TEST_DISPLAY picks its display number (default: the first free one
 # from 99).
@@ -32,3 +33,7 @@ fi
 (cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/web/test.sh"
+
+# About a minute of the data fuzzer (scene, template, animator, project and input files) under the
+# sanitizers; `scripts/fuzz.sh 1800` runs it for half an hour.
+"$root/scripts/fuzz.sh" "${CAPE_FUZZ_SECONDS:-60}"

@@ -48,5 +48,20 @@ void BM_LoadSceneOf10000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneOf10000Objects)->Unit(benchmark::kMillisecond);
 
+// Shutting an engine down with N flat root objects (each with a component): the unload must
+// stay linear in N.
+void BM_ShutDownWithFlatRoots(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<test::SceneTestContext>(0.05f);
+    for (int i = 0; i < n; ++i) world->SpawnWith<Spinner>("S" + std::to_string(i));
+    state.ResumeTiming();
+    world.reset();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_ShutDownWithFlatRoots)->RangeMultiplier(4)->Range(1250, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace
 }  // namespace cape

@@ -13,6 +13,7 @@ packages=(
   libbullet-dev libopenal-dev
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev ccache
+  clang libclang-rt-14-dev
   # The window tests on a virtual X server where there is no display.
   xvfb libglx-mesa0
   # The web build (Bullet from its Debian source package) and its browser test.

@@ -46,6 +46,7 @@ class AnimationSystem;
 // Stored as integers in data: 0 = scaled frame time, 1 = the same (no separate physics-rate
 // animation here), 2 = real frame time (animates through time scale 0).
 enum class AnimatorUpdateMode { Normal = 0, AnimatePhysics = 1, UnscaledTime = 2 };
+CAPE_ENUM_RANGE(AnimatorUpdateMode, AnimatorUpdateMode::Normal, AnimatorUpdateMode::UnscaledTime);
 
 struct AnimatorStateInfo {
   std::string name;           // empty when the layer plays nothing

@@ -116,16 +116,26 @@ const BuildScene* PickScene(Engine& engine, const std::string& wanted) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& text) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw std::runtime_error("cannot write " + path + ": it is a directory");
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
     out << text;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out) {
+      out.close();
+      fs::remove(tmp, ec);
+      throw std::runtime_error("cannot write " + path);
+    }
   }
-  std::error_code ec;
   fs::rename(tmp, path, ec);
-  if (ec) throw std::runtime_error("cannot write " + path + ": " + ec.message());
+  if (ec) {
+    // Nothing half-written stays beside the target.
+    const std::string why = ec.message();
+    fs::remove(tmp, ec);
+    throw std::runtime_error("cannot write " + path + ": " + why);
+  }
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -28,12 +29,12 @@ public:
   AudioClipRef clip;
   bool playOnAwake = true;
   bool loop = false;
-  float pitch = 1;          // playback rate: 2 plays twice as fast, an octave up; <= 0 holds still
-  float volume = 1;         // 0..1
-  float spatialBlend = 0;   // 0: heard alike everywhere; 1: placed and attenuated by distance
+  FloatIn<-3, 3> pitch{1};  // playback rate: 2 plays twice as fast, an octave up; <= 0 holds still
+  UnitFraction volume{1};
+  UnitFraction spatialBlend{0};  // 0: heard alike everywhere; 1: placed and attenuated by distance
   bool mute = false;        // keeps playing, silently
-  float minDistance = 1;    // metres: full volume up to this distance (when placed)
-  float maxDistance = 500;  // metres: the attenuation stops growing beyond this distance
+  NonNegativeFloat minDistance{1};  // metres: full volume up to this distance (when placed)
+  NonNegativeFloat maxDistance{500};  // metres: the attenuation stops growing beyond this distance
   bool music = false;       // heard at the music volume of the player's mix, else the effects volume
 
   // Plays `clip` from the start (restarting it if it plays or is paused; one-shots carry on).

@@ -203,19 +203,19 @@ MixFrame AudioSystem::BuildMix() const {
   const float master = std::clamp(volume, 0.0f, 1.0f);
   for (const AudioSource* s : enabled_) {
     if (!s->main_ && s->oneShots_.empty()) continue;
-    const float blend = std::clamp(s->spatialBlend, 0.0f, 1.0f);
+    const float blend = std::clamp(s->spatialBlend.value, 0.0f, 1.0f);
     Vec3 pan(0);
     float attenuation = 1;
     if (blend > 0) {
       const Vec3 offset = toListener * (s->transform().position() - ears);
       const float distance = glm::length(offset);
-      const float nearest = std::max(s->minDistance, 1e-3f);
+      const float nearest = std::max(s->minDistance.value, 1e-3f);
       // Inverse-distance roll-off: full volume inside minDistance, fixed beyond maxDistance.
-      attenuation = nearest / std::clamp(distance, nearest, std::max(nearest, s->maxDistance));
+      attenuation = nearest / std::clamp(distance, nearest, std::max(nearest, s->maxDistance.value));
       if (distance > 1e-4f) pan = offset / distance * blend;
     }
     const float group = std::clamp(s->music ? musicVolume : effectsVolume, 0.0f, 1.0f);
-    const float base = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * master * group * ((1 - blend) + blend * attenuation);
+    const float base = s->mute ? 0.0f : std::clamp(s->volume.value, 0.0f, 1.0f) * master * group * ((1 - blend) + blend * attenuation);
     const bool still = s->paused_ || !(s->pitch > 0);
     auto add = [&](const AudioSource::Voice& v, bool loop) {
       VoiceMix m;

@@ -70,24 +70,30 @@ void GameObject::SetSceneRecursive(Scene* scene) {
 }
 
 void GameObject::SetLive(Scene* scene) {
-  // Register every component of the subtree first, then deliver awake/enable top-down.
-  std::function<void(GameObject&)> reg = [&](GameObject& o) {
+  // Register every component of the subtree first (depth-first in child order, with a stack of
+  // its own rather than the call stack), then deliver awake/enable top-down.
+  Engine& engine = Engine::Current();
+  std::vector<GameObject*> todo{this};
+  while (!todo.empty()) {
+    GameObject& o = *todo.back();
+    todo.pop_back();
     o.live_ = true;
     o.scene_ = scene;
-    for (auto& c : o.components_) Engine::Current().RegisterComponent(*c);
-    for (auto& ch : o.children_) reg(*ch);
-  };
-  reg(*this);
+    for (auto& c : o.components_) engine.RegisterComponent(*c);
+    for (auto it = o.children_.rbegin(); it != o.children_.rend(); ++it) todo.push_back(it->get());
+  }
   RefreshActive();
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromParent() {
   Transform::NoteChange();
+  // Searched from the back: unloading takes the last object first, so each removal is O(1)
+  // there and the whole unload linear.
   auto take = [this](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
-    for (auto it = list.begin(); it != list.end(); ++it)
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
       if (it->get() == this) {
         auto self = std::move(*it);
-        list.erase(it);
+        list.erase(std::next(it).base());
         return self;
       }
     return nullptr;
@@ -176,6 +182,26 @@ GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::st
   return nullptr;
 }
 }  // namespace
+
+namespace {
+// Objects at the path, counted up to `limit`.
+std::size_t CountIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view path, std::size_t limit) {
+  std::size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::size_t n = 0;
+  for (auto& o : list) {
+    if (n >= limit) break;
+    if (o->name != head) continue;
+    n += slash == std::string_view::npos ? 1 : CountIn(o->children(), path.substr(slash + 1), limit - n);
+  }
+  return n;
+}
+}  // namespace
+
+bool PathIsShared(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path) {
+  if (path.empty() || path[0] != '/') return false;
+  return CountIn(roots, path.substr(1), 2) > 1;
+}
 
 GameObject* FindByPath(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path) {
   if (path.empty() || path[0] != '/') return nullptr;

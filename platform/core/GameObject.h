@@ -118,6 +118,8 @@ private:
 
 // Object by path "/A/B" among `roots`, depth-first in child order: the first full match wins.
 GameObject* FindByPath(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path);
+// True when more than one object among `roots` has the path (siblings of one name).
+bool PathIsShared(const std::vector<std::unique_ptr<GameObject>>& roots, std::string_view path);
 
 template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInParent(bool inc) const { return owner_->GetComponentInParent<T>(inc); }

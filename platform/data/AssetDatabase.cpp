@@ -1,6 +1,8 @@
 #include "platform/data/AssetDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <typeindex>
 
 #include "platform/data/Reflection.h"
@@ -64,8 +66,27 @@ void ReadObjectHeader(GameObject& o, const Json& e, ReadContext& ctx, bool templ
   }
 }
 // A detached copy of a template's tree, its references resolved inside the copy.
-std::unique_ptr<GameObject> BuildTemplateTree(const Json& data, const std::string& file, const ProjectSettings* project,
-                                              AssetDatabase* assets) {
+std::unique_ptr<GameObject> BuildTemplateTree(const Template& t, const std::string& file, const ProjectSettings* project,
+                                              AssetDatabase* assets, ReadContext* copiedAt = nullptr) {
+  const Json& data = t.data;
+  // The templates whose copies are being built, outermost first: a template that contains a
+  // copy of itself, directly or through others, would never finish.
+  std::optional<AssetDatabase::CopyScope> copying;
+  if (assets) {
+    const auto& chain = assets->templatesBeingCopied();
+    const bool cycle = std::find(chain.begin(), chain.end(), t.file) != chain.end();
+    if (cycle || chain.size() >= AssetDatabase::kMaxTemplateNesting) {
+      std::string list;
+      for (auto it = std::find(chain.begin(), chain.end(), t.file); it != chain.end(); ++it) list += *it + " -> ";
+      if (!cycle) list.clear();
+      const std::string message = cycle ? "template \"" + t.file + "\" contains itself: " + list + t.file
+                                        : "templates are copied inside one another more than " +
+                                              std::to_string(AssetDatabase::kMaxTemplateNesting) + " deep";
+      if (copiedAt) copiedAt->Fail(message);
+      throw DataError(file, "", message);
+    }
+    copying.emplace(*assets, t.file);
+  }
   ReadContext ctx;
   ctx.file = file;
   ctx.project = project;
@@ -73,6 +94,7 @@ std::unique_ptr<GameObject> BuildTemplateTree(const Json& data, const std::strin
   ctx.loading = true;
   std::vector<std::unique_ptr<GameObject>> roots;
   ctx.findObject = [&roots](std::string_view p) { return FindByPath(roots, p); };
+  ctx.pathIsShared = [&roots](std::string_view p) { return PathIsShared(roots, p); };
   TreeBuilder builder(ctx);
   if (data.contains("template")) ctx.Fail("a template cannot itself be a copy of a template");
   roots.push_back(builder.BuildTree(data));
@@ -82,10 +104,22 @@ std::unique_ptr<GameObject> BuildTemplateTree(const Json& data, const std::strin
 }  // namespace
 
 std::size_t TreeBuilder::CountTree(const Json& entry) {
-  std::size_t n = 1;
-  if (entry.is_object() && entry.contains("children") && entry["children"].is_array())
-    for (auto& c : entry["children"]) n += CountTree(c);
+  // An explicit stack: the entries' depth is only checked while they are built.
+  std::size_t n = 0;
+  std::vector<const Json*> todo{&entry};
+  while (!todo.empty()) {
+    const Json* e = todo.back();
+    todo.pop_back();
+    ++n;
+    if (e->is_object() && e->contains("children") && (*e)["children"].is_array())
+      for (auto& c : (*e)["children"]) todo.push_back(&c);
+  }
   return n;
+}
+
+void TreeBuilder::CheckDepth(std::size_t depth) const {
+  if (depth >= kMaxDepth)
+    ctx_.Fail("objects nest deeper than " + std::to_string(kMaxDepth) + " levels of children");
 }
 
 void TreeBuilder::ReadComponent(GameObject& o, const Json& e) {
@@ -133,14 +167,15 @@ std::unique_ptr<GameObject> TreeBuilder::BuildNode(const Json& entry) {
   if (!entry.is_object()) ctx.Fail("expected an object entry, found " + JsonTypeName(entry));
   if (entry.contains("template")) {
     // A copy of a template, with this entry's name, activity and transform.
-    TemplateRef t;
+    std::unique_ptr<GameObject> root;
     {
       ReadContext::Scope s(ctx, "template");
+      TemplateRef t;
       FieldCodec<TemplateRef>::Read(entry["template"], t, ctx);
       if (!t) ctx.Fail("expected a template path");
+      root = BuildTemplateTree(*t.asset, ctx.assets ? ctx.assets->PathOf(t.asset->file) : t.asset->file, ctx.project,
+                               ctx.assets, &ctx);
     }
-    std::unique_ptr<GameObject> root = BuildTemplateTree(
-        t.asset->data, ctx.assets ? ctx.assets->PathOf(t.asset->file) : t.asset->file, ctx.project, ctx.assets);
     ReadObjectHeader(*root, entry, ctx, true);
     return root;
   }
@@ -162,14 +197,15 @@ std::unique_ptr<GameObject> TreeBuilder::BuildNode(const Json& entry) {
   return o;
 }
 
-std::unique_ptr<GameObject> TreeBuilder::BuildTree(const Json& entry) {
+std::unique_ptr<GameObject> TreeBuilder::BuildTree(const Json& entry, std::size_t depth) {
   auto o = BuildNode(entry);
   if (!entry.contains("template") && entry.contains("children")) {
     ReadContext::Scope s(ctx_, "children");
     const Json& list = entry["children"];
     for (std::size_t i = 0; i < list.size(); ++i) {
       ReadContext::Scope si(ctx_, i);
-      o->AddChild(BuildTree(list[i]));
+      CheckDepth(depth + 1);
+      o->AddChild(BuildTree(list[i], depth + 1));
     }
   }
   return o;
@@ -191,6 +227,7 @@ public:
     ctx_.assets = &db;
     ctx_.loading = true;
     ctx_.findObject = [this](std::string_view p) { return FindByPath(roots_, p); };
+    ctx_.pathIsShared = [this](std::string_view p) { return PathIsShared(roots_, p); };
   }
 
   bool Step() override {
@@ -235,7 +272,7 @@ private:
     const Json* entry;
     GameObject* object;
     std::size_t nextChild;
-    std::string pointer;
+    std::size_t pointerLength;  // of ctx_.pointer at this entry
   };
 
   // Depth-first over the entries with an explicit stack, so a step can stop anywhere.
@@ -249,12 +286,11 @@ private:
           built_ = true;
           return;
         }
-        std::string ptr = "/objects/" + std::to_string(nextRoot_);
-        ctx_.pointer = ptr;
+        ctx_.pointer = "/objects/" + std::to_string(nextRoot_);
         auto o = builder.BuildNode(objects[nextRoot_]);
         GameObject* raw = o.get();
         roots_.push_back(std::move(o));
-        stack_.push_back({&objects[nextRoot_], raw, 0, ptr});
+        stack_.push_back({&objects[nextRoot_], raw, 0, ctx_.pointer.size()});
         ++nextRoot_;
       } else {
         Frame& f = stack_.back();
@@ -264,11 +300,13 @@ private:
           continue;
         }
         std::size_t i = f.nextChild++;
-        std::string ptr = f.pointer + "/children/" + std::to_string(i);
-        ctx_.pointer = ptr;
+        // The pointer grows and shrinks with the stack: one string for the whole walk.
+        ctx_.pointer.resize(f.pointerLength);
+        ctx_.pointer += "/children/" + std::to_string(i);
+        builder.CheckDepth(stack_.size());
         auto o = builder.BuildNode((*e)["children"][i]);
         GameObject* raw = f.object->AddChild(std::move(o));
-        stack_.push_back({&(*e)["children"][i], raw, 0, ptr});
+        stack_.push_back({&(*e)["children"][i], raw, 0, ctx_.pointer.size()});
       }
       ++made_;
       --budget;
@@ -331,13 +369,12 @@ void AssetDatabase::SetProject(ProjectSettings p) {
 }
 
 std::string AssetDatabase::PathOf(const std::string& relative, ReadContext* errorsAt) const {
-  fs::path rel(relative);
-  fs::path norm = rel.lexically_normal();
-  if (rel.is_absolute() || norm.empty() || norm.string().rfind("..", 0) == 0) {
+  std::string inside = PathInsideFolder(root_, relative);
+  if (inside.empty()) {
     if (errorsAt) errorsAt->Fail("asset path \"" + relative + "\" must be relative and inside the assets folder");
     throw DataError(relative, "", "asset path must be relative and inside the assets folder");
   }
-  return (fs::path(root_) / norm).string();
+  return inside;
 }
 
 TemplateRef AssetDatabase::LoadTemplate(const std::string& relative, ReadContext& ctx) {
@@ -353,7 +390,17 @@ TemplateRef AssetDatabase::LoadTemplate(const std::string& relative, ReadContext
   templates_[key] = t;
   try {
     // A trial build: every error of the template shows at load time, not when it is copied.
-    BuildTemplateTree(t->data, path, &project_, this);
+    // It starts a chain of its own: a template named by a field of a copy being built is not
+    // inside that copy.
+    std::vector<std::string> outer;
+    outer.swap(copying_);
+    try {
+      BuildTemplateTree(*t, path, &project_, this);
+    } catch (...) {
+      copying_.swap(outer);
+      throw;
+    }
+    copying_.swap(outer);
   } catch (...) {
     templates_.erase(key);
     throw;
@@ -378,7 +425,7 @@ GameObject* Instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Tran
   Engine& engine = Engine::Current();
   AssetDatabase& db = AssetDatabase::Current();
   std::unique_ptr<GameObject> root =
-      BuildTemplateTree(t.asset->data, db.root().empty() ? t.asset->file : db.PathOf(t.asset->file), &db.project(), &db);
+      BuildTemplateTree(*t.asset, db.root().empty() ? t.asset->file : db.PathOf(t.asset->file), &db.project(), &db);
   // Placed in the world before it wakes, so Awake sees where it is.
   GameObject* r = root.get();
   if (parent) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/data/ProjectSettings.h"
@@ -32,8 +33,23 @@ public:
   // Loads (once) and checks a template; errors are reported at `ctx`'s place.
   TemplateRef LoadTemplate(const std::string& relative, ReadContext& ctx);
 
+  // Templates whose copies are being built, outermost first (see BuildTemplateTree).
+  static constexpr std::size_t kMaxTemplateNesting = 16;
+  const std::vector<std::string>& templatesBeingCopied() const { return copying_; }
+  class CopyScope {
+  public:
+    CopyScope(AssetDatabase& db, const std::string& file) : db_(db) { db.copying_.push_back(file); }
+    ~CopyScope() { db_.copying_.pop_back(); }
+    CopyScope(const CopyScope&) = delete;
+    CopyScope& operator=(const CopyScope&) = delete;
+
+  private:
+    AssetDatabase& db_;
+  };
+
 private:
   class Reader;
+  std::vector<std::string> copying_;
   std::string root_;
   ProjectSettings project_;
   std::map<std::string, std::shared_ptr<Template>> templates_;
@@ -55,10 +71,13 @@ public:
   explicit TreeBuilder(ReadContext& ctx) : ctx_(ctx) {}
   // One object with its components (fields set, references deferred), no children.
   std::unique_ptr<GameObject> BuildNode(const Json& entry);
-  // One object with its whole subtree.
-  std::unique_ptr<GameObject> BuildTree(const Json& entry);
+  // One object with its whole subtree; `depth` is the entry's own level of children.
+  std::unique_ptr<GameObject> BuildTree(const Json& entry, std::size_t depth = 0);
   // Objects an entry stands for (1, plus the children for a full tree count).
   static std::size_t CountTree(const Json& entry);
+  // Levels of children one file may nest: deeper trees are refused at the entry's place.
+  static constexpr std::size_t kMaxDepth = 256;
+  void CheckDepth(std::size_t depth) const;
 
 private:
   void ReadComponent(GameObject& o, const Json& entry);

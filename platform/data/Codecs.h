@@ -35,6 +35,8 @@ public:
   AssetDatabase* assets = nullptr;
   // Resolves an object path of this file ("/Root/Child").
   std::function<GameObject*(std::string_view)> findObject;
+  // True when more than one object of this file has the path; a reference to it is refused.
+  std::function<bool(std::string_view)> pathIsShared;
   // True while a file loads: references resolve in the deferred pass, not at once.
   bool loading = false;
   // Run after all objects of the file exist (references may point forwards).
@@ -46,6 +48,8 @@ public:
     if (path.empty() || path[0] != '/') Fail("object path \"" + path + "\" must start with \"/\"");
     GameObject* o = findObject ? findObject(path) : nullptr;
     if (!o) Fail("no object at path \"" + path + "\"");
+    if (pathIsShared && pathIsShared(path))
+      Fail("object path \"" + path + "\" is ambiguous: more than one object has it (give the siblings different names)");
     return o;
   }
 
@@ -104,11 +108,24 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
   static Json Write(T v) { return v; }
 };
 
-// Enumerations are small, closed and stored as integers.
+// Enumerations are small, closed and stored as integers. Each one read from data declares its
+// first and last value beside it (in namespace cape), CAPE_ENUM_RANGE(Type, First, Last), and
+// data outside is refused.
+template <class T> struct EnumRange;
+#define CAPE_ENUM_RANGE(T, FIRST, LAST)                   \
+  template <> struct EnumRange<T> {                       \
+    static constexpr T first = FIRST, last = LAST;        \
+  }
+
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void Read(const Json& j, T& v, ReadContext& ctx) {
-    std::underlying_type_t<T> i{};
-    FieldCodec<std::underlying_type_t<T>>::Read(j, i, ctx);
+    using U = std::underlying_type_t<T>;
+    U i{};
+    FieldCodec<U>::Read(j, i, ctx);
+    constexpr auto lo = static_cast<long long>(static_cast<U>(EnumRange<T>::first));
+    constexpr auto hi = static_cast<long long>(static_cast<U>(EnumRange<T>::last));
+    if (i < lo || i > hi)
+      ctx.Fail("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " + j.dump());
     v = static_cast<T>(i);
   }
   static Json Write(T v) { return static_cast<std::underlying_type_t<T>>(v); }
@@ -117,7 +134,10 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const Json& j, T& v, ReadContext& ctx) {
     if (!j.is_number()) ctx.Fail("expected a number, found " + JsonTypeName(j));
-    v = j.get<T>();
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max())))
+      ctx.Fail("number out of range, found " + j.dump());
+    v = static_cast<T>(d);
   }
   static Json Write(T v) {
     if (!std::isfinite(v)) return nullptr;

@@ -27,6 +27,13 @@ template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {
   using Target = T;
 };
+template <class T> struct IsBounded : std::false_type {};
+template <class T, long long Lo, long long Hi> struct IsBounded<Bounded<T, Lo, Hi>> : std::true_type {
+  using Value = T;
+  static std::string Range() { return std::to_string(Lo) + ".." + std::to_string(Hi); }
+};
+template <class T, class = void> struct HasEnumRange : std::false_type {};
+template <class T> struct HasEnumRange<T, std::void_t<decltype(EnumRange<T>::first)>> : std::true_type {};
 template <class T, class = void> struct HasStaticType : std::false_type {};
 template <class T> struct HasStaticType<T, std::void_t<decltype(T::StaticType())>> : std::true_type {};
 
@@ -46,8 +53,10 @@ template <class T> std::string FieldTypeName() {
   if constexpr (std::is_same_v<M, bool>) return "bool";
   else if constexpr (std::is_enum_v<M> || (std::is_integral_v<M> && std::is_signed_v<M>)) return "int";
   else if constexpr (std::is_integral_v<M>) return "unsigned int";
-  else if constexpr (std::is_floating_point_v<M> || std::is_same_v<M, NonNegativeFloat> || std::is_same_v<M, UnitFraction>)
+  else if constexpr (std::is_floating_point_v<M> || std::is_same_v<M, NonNegativeFloat> || std::is_same_v<M, UnitFraction> ||
+                     std::is_same_v<M, PositiveFloat>)
     return "float";
+  else if constexpr (detail::IsBounded<M>::value) return FieldTypeName<typename detail::IsBounded<M>::Value>();
   else if constexpr (std::is_same_v<M, std::string>) return "string";
   else if constexpr (std::is_same_v<M, Vec2>) return "vector2";
   else if constexpr (std::is_same_v<M, Vec3> || std::is_same_v<M, NonNegativeVec3>) return "vector3";
@@ -67,6 +76,11 @@ template <class T> std::string FieldRange() {
   using M = std::decay_t<T>;
   if constexpr (std::is_same_v<M, UnitFraction>) return "0..1";
   else if constexpr (std::is_same_v<M, NonNegativeFloat> || std::is_same_v<M, NonNegativeVec3>) return "0 or more";
+  else if constexpr (std::is_same_v<M, PositiveFloat>) return "more than 0";
+  else if constexpr (detail::IsBounded<M>::value) return detail::IsBounded<M>::Range();
+  else if constexpr (std::is_enum_v<M> && detail::HasEnumRange<M>::value)
+    return std::to_string(static_cast<long long>(EnumRange<M>::first)) + ".." +
+           std::to_string(static_cast<long long>(EnumRange<M>::last));
   else if constexpr (detail::IsVector<M>::value) return FieldRange<typename detail::IsVector<M>::Item>();
   else return "";
 }

@@ -1,8 +1,6 @@
 #include "platform/data/ProjectSettings.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace cape {
 
@@ -10,30 +8,24 @@ namespace {
 const char* const kBuiltInTags[] = {"Untagged", "MainCamera", "Player", "Respawn", "Finish", "EditorOnly", "GameController"};
 }
 
-Json ReadJsonFile(const std::string& path, const std::string& shownName) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(shownName, "", "cannot read the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // Turn the byte offset into a line and column.
-    std::size_t line = 1, col = 1;
-    const std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else ++col;
-    }
-    std::string what = e.what();
-    auto pos = what.find("syntax error");
-    if (pos != std::string::npos) what = what.substr(pos);
-    throw DataError(shownName, "line " + std::to_string(line) + ", column " + std::to_string(col),
-                    "malformed JSON: " + what);
-  }
+std::string PathInsideFolder(const std::string& dir, const std::string& relative) {
+  namespace fs = std::filesystem;
+  const fs::path rel(relative);
+  if (relative.empty() || rel.has_root_path()) return "";
+  const fs::path norm = rel.lexically_normal();
+  if (norm.empty() || norm == ".") return "";
+  // Decided on the resolved path: a symbolic link may lead out, and "..x/" is an ordinary name.
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  if (ec) return "";
+  const fs::path full = fs::weakly_canonical(base / norm, ec);
+  if (ec) return "";
+  auto b = base.begin();
+  auto f = full.begin();
+  for (; b != base.end() && !b->empty(); ++b, ++f)
+    if (f == full.end() || *f != *b) return "";
+  if (f == full.end()) return "";  // the folder itself
+  return (fs::path(dir) / norm).string();
 }
 
 ProjectSettings::ProjectSettings() {
@@ -91,13 +83,12 @@ ProjectSettings ProjectSettings::Load(const std::string& assetsDir) {
           else ctx.Fail("unknown key \"" + f.key() + "\"");
         }
         if (b.name.empty() || b.file.empty()) ctx.Fail("a scene needs a name and a file");
-        fs::path rel(b.file);
-        if (rel.is_absolute() || rel.lexically_normal().string().rfind("..", 0) == 0)
-          ctx.Fail("scene file \"" + b.file + "\" must lie inside the assets folder");
+        const std::string inside = PathInsideFolder(assetsDir, b.file);
+        if (inside.empty()) ctx.Fail("scene file \"" + b.file + "\" must lie inside the assets folder");
         for (auto& other : p.scenes)
           if (other.index == b.index || other.name == b.name)
             ctx.Fail("scene index " + std::to_string(b.index) + " or name \"" + b.name + "\" appears twice");
-        b.file = (fs::path(assetsDir) / rel).lexically_normal().string();
+        b.file = fs::path(inside).lexically_normal().string();
         p.scenes.push_back(b);
       }
     } else if (key == "tags") {
@@ -112,13 +103,11 @@ ProjectSettings ProjectSettings::Load(const std::string& assetsDir) {
       if (!v.is_object()) ctx.Fail("expected an object of layer index to name");
       for (auto f = v.begin(); f != v.end(); ++f) {
         ReadContext::Scope sf(ctx, f.key());
-        int index = -1;
-        try {
-          std::size_t used = 0;
-          index = std::stoi(f.key(), &used);
-          if (used != f.key().size()) index = -1;
-        } catch (...) {
-        }
+        // Written plainly: "09", "+9" or " 9" would otherwise rename layer 9 under another key.
+        const std::string& k = f.key();
+        const bool plain = !k.empty() && k.size() <= 2 && k.find_first_not_of("0123456789") == std::string::npos &&
+                           (k.size() == 1 || k[0] != '0');
+        const int index = plain ? std::stoi(k) : -1;
         if (index < 0 || index > 31) ctx.Fail("a layer index is a number from 0 to 31");
         FieldCodec<std::string>::Read(f.value(), p.layers[index], ctx);
       }

@@ -12,6 +12,7 @@
 
 #include "platform/core/SceneManager.h"
 #include "platform/data/Codecs.h"
+#include "platform/data/JsonFile.h"
 
 namespace cape {
 
@@ -36,7 +37,9 @@ public:
   bool HasTag(std::string_view tag) const;
 };
 
-// Reads a JSON file; a missing file or malformed JSON is a DataError with line and column.
-Json ReadJsonFile(const std::string& path, const std::string& shownName);
+// The path of `relative` under the folder `dir` (as `dir` is written), when it names something
+// inside that folder once symbolic links are followed; "" when it is empty, absolute or leads
+// out of the folder.
+std::string PathInsideFolder(const std::string& dir, const std::string& relative);
 
 }  // namespace cape

@@ -2,7 +2,8 @@
 // Field types that scene data must keep in range. Each reads from data like its plain
 // counterpart (a number, a list of three numbers) and fails the load with the file and the
 // field's path when the value is out of range. In code they behave like the plain value: they
-// convert to it and can be assigned from it; values set by code are not checked.
+// convert to it and can be assigned from it; values set by code are not checked. (Made from a
+// plain value only explicitly, so `flag ? field : 0.5f` and the like stay plain numbers.)
 #include <sstream>
 #include <string>
 
@@ -15,8 +16,9 @@ namespace cape {
 struct NonNegativeFloat {
   float value = 0;
   constexpr NonNegativeFloat() = default;
-  constexpr NonNegativeFloat(float v) : value(v) {}
+  constexpr explicit NonNegativeFloat(float v) : value(v) {}
   constexpr operator float() const { return value; }
+  NonNegativeFloat& operator=(float v) { value = v; return *this; }
   NonNegativeFloat& operator+=(float d) { value += d; return *this; }
   NonNegativeFloat& operator-=(float d) { value -= d; return *this; }
   NonNegativeFloat& operator*=(float f) { value *= f; return *this; }
@@ -34,8 +36,9 @@ struct NonNegativeVec3 : Vec3 {
 struct UnitFraction {
   float value = 0;
   constexpr UnitFraction() = default;
-  constexpr UnitFraction(float v) : value(v) {}
+  constexpr explicit UnitFraction(float v) : value(v) {}
   constexpr operator float() const { return value; }
+  UnitFraction& operator=(float v) { value = v; return *this; }
 };
 
 template <> struct FieldCodec<UnitFraction> {
@@ -66,6 +69,55 @@ template <> struct FieldCodec<NonNegativeVec3> {
     v = NonNegativeVec3(f);
   }
   static Json Write(const NonNegativeVec3& v) { return FieldCodec<Vec3>::Write(v); }
+};
+
+// A number that data must keep within Lo..Hi, both included and whole (a count, a code, an
+// angle in degrees):   IntIn<0, 100000> burstCount{0};   FloatIn<1, 179> fieldOfView{60};
+template <class T, long long Lo, long long Hi> struct Bounded {
+  static_assert(Lo <= Hi);
+  T value{};
+  constexpr Bounded() = default;
+  constexpr explicit Bounded(T v) : value(v) {}
+  constexpr operator T() const { return value; }
+  Bounded& operator=(T v) { value = v; return *this; }
+  Bounded& operator+=(T d) { value += d; return *this; }
+  Bounded& operator-=(T d) { value -= d; return *this; }
+  Bounded& operator*=(T f) { value *= f; return *this; }
+  Bounded& operator/=(T f) { value /= f; return *this; }
+};
+template <int Lo, int Hi> using IntIn = Bounded<int, Lo, Hi>;
+template <long long Lo, long long Hi> using FloatIn = Bounded<float, Lo, Hi>;
+
+// A number above zero (a mass, a clip distance, a scale).
+struct PositiveFloat {
+  float value = 1;
+  constexpr PositiveFloat() = default;
+  constexpr explicit PositiveFloat(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+  PositiveFloat& operator=(float v) { value = v; return *this; }
+  PositiveFloat& operator*=(float f) { value *= f; return *this; }
+  PositiveFloat& operator/=(float f) { value /= f; return *this; }
+};
+
+template <class T, long long Lo, long long Hi> struct FieldCodec<Bounded<T, Lo, Hi>> {
+  static void Read(const Json& j, Bounded<T, Lo, Hi>& v, ReadContext& ctx) {
+    T x{};
+    FieldCodec<T>::Read(j, x, ctx);
+    if (!(x >= static_cast<T>(Lo) && x <= static_cast<T>(Hi)))
+      ctx.Fail("must lie between " + std::to_string(Lo) + " and " + std::to_string(Hi) + ", found " + j.dump());
+    v.value = x;
+  }
+  static Json Write(const Bounded<T, Lo, Hi>& v) { return FieldCodec<T>::Write(v.value); }
+};
+
+template <> struct FieldCodec<PositiveFloat> {
+  static void Read(const Json& j, PositiveFloat& v, ReadContext& ctx) {
+    float f = 0;
+    FieldCodec<float>::Read(j, f, ctx);
+    if (!(f > 0)) ctx.Fail("must be above 0, found " + j.dump());
+    v.value = f;
+  }
+  static Json Write(const PositiveFloat& v) { return FieldCodec<float>::Write(v.value); }
 };
 
 // A count that data may not make negative (a magazine size). Code may still set any value.

@@ -97,11 +97,8 @@ void ReadFloats(const Json& j, float* out, std::size_t n, ReadContext& ctx, std:
     ctx.Fail("expected a list of " + (minCount == n ? std::to_string(n) : std::to_string(minCount) + " or " + std::to_string(n)) +
              " numbers, found " + JsonTypeName(j));
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
-      ReadContext::Scope s(ctx, i);
-      ctx.Fail("expected a number, found " + JsonTypeName(j[i]));
-    }
-    out[i] = j[i].get<float>();
+    ReadContext::Scope s(ctx, i);
+    FieldCodec<float>::Read(j[i], out[i], ctx);
   }
 }
 
@@ -113,8 +110,10 @@ Json WriteFloats(const float* v, std::size_t n) {
 
 void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, ReadContext& ctx) {
   if (j.is_number_integer()) {
+    // Any of the 32 bits, as a signed or unsigned 32-bit number (-1: every layer).
+    if (j.is_number_unsigned() && j.get<std::uint64_t>() > UINT32_MAX) ctx.Fail("layer mask out of range, found " + j.dump());
     auto i = j.get<std::int64_t>();
-    if (i < INT32_MIN || i > UINT32_MAX) ctx.Fail("layer mask out of range");
+    if (i < INT32_MIN || i > UINT32_MAX) ctx.Fail("layer mask out of range, found " + j.dump());
     v.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(i));
     return;
   }

@@ -101,6 +101,17 @@ public:
     info_.fields.push_back(std::move(f));
     return *this;
   }
+  // A public field whose values from data are checked further: check(value, ctx) calls
+  // ctx.Fail for a value the type lets through but the field cannot use (a name of a closed set).
+  template <class M, class Check> TypeBuilder& field(const char* key, M T::*member, Check check) {
+    field(key, member);
+    info_.fields.back().read = [member, check](Component& c, const Json& j, ReadContext& ctx) {
+      M& v = static_cast<T&>(c).*member;
+      FieldCodec<M>::Read(j, v, ctx);
+      check(static_cast<const M&>(v), ctx);
+    };
+    return *this;
+  }
   // Private state: shown in the dump and an inspector, never set from data.
   template <class M> TypeBuilder& state(const char* key, M T::*member) {
     FieldInfo f;

@@ -8,6 +8,7 @@
 // mouse button or gamepad button. Without a desktop (headless runs, tests) the scene's value
 // stands. While the mode is keyboard on a desktop, the keys drive the virtual buttons
 // (Input::SetKeyboardDrivesVirtual).
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -17,7 +18,7 @@ class GameControl : public Component {
 public:
   enum ControlMode { Keyboard = 1, Touch = 2 };
 
-  int controlMode = Touch;  // scenes for desktop set 1
+  IntIn<Keyboard, Touch> controlMode{Touch};  // scenes for desktop set 1
   Ref<GameObject> getInVehicleButton;
 
   // The cached instance while it exists, else the first active one in the loaded scenes.

@@ -9,6 +9,7 @@
 //
 // The handle (optional) is moved to value × radius × handleRange inside the background.
 // One pointer at a time: other pointers on the joystick are ignored until it is released.
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/math/Math.h"
 #include "platform/ui/PointerEvents.h"
@@ -21,9 +22,9 @@ class Joystick : public Component, public IPointerDownHandler, public IDragHandl
 public:
   enum AxisOptions { Both = 0, HorizontalOnly = 1, VerticalOnly = 2 };
 
-  float handleRange = 1;  // fraction of the radius the handle travels (and that reads 1)
-  float deadZone = 0;     // magnitude 0..1 below which the value is 0
-  int axisOptions = Both;
+  NonNegativeFloat handleRange{1};  // fraction of the radius the handle travels (and that reads 1)
+  UnitFraction deadZone{0};  // magnitude 0..1 below which the value is 0
+  IntIn<Both, VerticalOnly> axisOptions{Both};
   bool snapX = false;
   bool snapY = false;
   Ref<RectTransform> handle;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/physics/ShapeFields.h"
 
@@ -40,8 +41,8 @@ public:
 
   bool isTrigger = false;
   // Surface material. The two colliders of a contact average their values.
-  float friction = 0.6f;    // 0 = ice; Coulomb friction coefficient
-  float bounciness = 0.0f;  // 0 = no bounce, 1 = elastic
+  NonNegativeFloat friction{0.6f};  // 0 = ice; Coulomb friction coefficient
+  UnitFraction bounciness{0.0f};  // 0 = no bounce, 1 = elastic
 
   // The Rigidbody this collider belongs to (on its object or a parent), or nullptr when static.
   // Resolved by the world; nullptr while the collider is not in a world.

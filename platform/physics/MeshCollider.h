@@ -16,6 +16,7 @@
 namespace cape {
 
 enum class MeshPrimitive { Custom = 0, Plane = 1, Box = 2 };
+CAPE_ENUM_RANGE(MeshPrimitive, MeshPrimitive::Custom, MeshPrimitive::Box);
 
 class MeshCollider : public Collider {
   CAPE_COMPONENT(MeshCollider)

@@ -519,7 +519,7 @@ static void ApplyContinuous(btRigidBody& rb, bool on) {
 
 void PhysicsWorld::Impl::ApplySettings(Rigidbody& b) {
   BodyProxy& p = *b.proxy_;
-  const float mass = std::max(b.mass, kMinMass);
+  const float mass = std::max(b.mass.value, kMinMass);
   if (b.isKinematic != p.kinematic) {
     p.kinematic = b.isKinematic;
     p.needsRebuild = true;

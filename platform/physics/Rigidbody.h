@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/math/Math.h"
 
@@ -50,13 +51,13 @@ public:
   Rigidbody();
   ~Rigidbody() override;
 
-  float mass = 1;             // kilograms (values below 1e-7 count as 1e-7)
-  float drag = 0;             // per second: each step scales the velocity by 1 / (1 + drag·dt)
-  float angularDrag = 0.05f;  // per second, the same law for the angular velocity
+  PositiveFloat mass{1};      // kilograms (values below 1e-7 count as 1e-7)
+  NonNegativeFloat drag{0};   // per second: each step scales the velocity by 1 / (1 + drag·dt)
+  NonNegativeFloat angularDrag{0.05f};  // per second, the same law for the angular velocity
   bool useGravity = true;
   bool isKinematic = false;
-  int constraints = RigidbodyConstraints::None;  // RigidbodyConstraints bits
-  int interpolation = 0;      // accepted for data compatibility; poses are not interpolated
+  IntIn<0, 126> constraints{RigidbodyConstraints::None};  // RigidbodyConstraints bits
+  IntIn<0, 2> interpolation{0};  // accepted for data compatibility; poses are not interpolated
   bool detectCollisions = true;  // false: the body's colliders make no contacts (queries still see them)
   // 0 = discrete: contacts are found where the body is after each step, so a small fast body
   // can pass through a thin wall between two steps. 1 = continuous: a step that moves the body

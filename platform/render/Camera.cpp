@@ -71,14 +71,14 @@ void ScreenSize(int& w, int& h) {
 }  // namespace
 
 int Camera::targetWidth() const {
-  if (!targetTexture.empty()) return std::max(1, targetTextureWidth);
+  if (!targetTexture.empty()) return std::max(1, targetTextureWidth.value);
   int w, h;
   ScreenSize(w, h);
   return w;
 }
 
 int Camera::targetHeight() const {
-  if (!targetTexture.empty()) return std::max(1, targetTextureHeight);
+  if (!targetTexture.empty()) return std::max(1, targetTextureHeight.value);
   int w, h;
   ScreenSize(w, h);
   return h;
@@ -93,8 +93,8 @@ glm::mat4 Camera::worldToCameraMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix(float aspectRatio) const {
-  const float n = std::max(1e-4f, nearClipPlane);
-  const float f = std::max(n + 1e-3f, farClipPlane);
+  const float n = std::max(1e-4f, nearClipPlane.value);
+  const float f = std::max(n + 1e-3f, farClipPlane.value);
   if (orthographic) {
     const float h = orthographicSize, w = orthographicSize * aspectRatio;
     return glm::ortho(-w, w, -h, h, n, f);

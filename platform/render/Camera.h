@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/render/Ray.h"
 
@@ -28,15 +29,16 @@ enum class CameraClearFlags {
   Depth = 3,       // keep the colour below, clear depth (overlays)
   Nothing = 4,
 };
+CAPE_ENUM_RANGE(CameraClearFlags, CameraClearFlags::Skybox, CameraClearFlags::Nothing);
 
 class Camera : public Component {
   CAPE_COMPONENT(Camera)
 public:
-  float fieldOfView = 60;  // vertical, degrees (perspective)
-  float nearClipPlane = 0.3f;   // metres
-  float farClipPlane = 1000;    // metres
+  FloatIn<1, 179> fieldOfView{60};  // vertical, degrees (perspective)
+  PositiveFloat nearClipPlane{0.3f};  // metres
+  PositiveFloat farClipPlane{1000};  // metres
   bool orthographic = false;
-  float orthographicSize = 5;   // half the view height in metres (orthographic)
+  PositiveFloat orthographicSize{5};  // half the view height in metres (orthographic)
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color clearColor{0.19f, 0.30f, 0.47f, 1};
   float depth = 0;  // drawing order: lower first, so higher depths draw on top
@@ -45,7 +47,7 @@ public:
   // Draws into a texture of this name instead of the screen (a UI raw image shows it through
   // TextureStore::RenderTexture(name)); empty: the screen.
   std::string targetTexture;
-  int targetTextureWidth = 256, targetTextureHeight = 256;  // pixels
+  IntIn<1, 8192> targetTextureWidth{256}, targetTextureHeight{256};  // pixels
 
   void OnEnable() override;
   void OnDisable() override;

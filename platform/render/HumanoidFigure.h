@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/animation/HumanBones.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/physics/Cloth.h"
 #include "platform/render/HumanoidMesh.h"
@@ -27,6 +28,8 @@
 namespace cape {
 
 class Transform;
+
+CAPE_ENUM_RANGE(FigureStyle, FigureStyle::Hero, FigureStyle::Officer);
 
 // One palette entry as the skinning shader reads it: two texels.
 struct FigureColor {

@@ -3,6 +3,7 @@
 // beams, trails). Width and colour run linearly from the first point to the last.
 #include <vector>
 
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -11,7 +12,7 @@ class LineRenderer : public Component {
   CAPE_COMPONENT(LineRenderer)
 public:
   std::vector<Vec3> positions;  // world points, or local to the object without useWorldSpace
-  float startWidth = 0.1f, endWidth = 0.1f;  // metres
+  NonNegativeFloat startWidth{0.1f}, endWidth{0.1f};  // metres
   Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 1};
   bool useWorldSpace = true;
   bool loop = false;  // joins the last point back to the first

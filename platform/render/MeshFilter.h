@@ -3,6 +3,7 @@
 // A MeshRenderer on the same object draws it.
 #include <memory>
 
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/render/Mesh.h"
 
@@ -13,7 +14,7 @@ class MeshFilter : public Component {
 public:
   MeshShape mesh = MeshShape::Box;
   Vec3 size{1, 1, 1};  // metres
-  int segments = 16;   // sides around the round shapes
+  IntIn<3, 256> segments{16};  // sides around the round shapes
 
   // The shared mesh for the current fields (rebuilt when they change); nullptr for None. A mesh
   // given by SetMesh (cloth, made in code) takes the place of the shape.

@@ -143,7 +143,7 @@ void ParticleSystem::Play() {
   playing_ = true;
   emitting_ = true;
   burstPending_ = true;
-  delayLeft_ = std::max(0.0f, startDelay);
+  delayLeft_ = std::max(0.0f, startDelay.value);
   time_ = 0;
   emitDebt_ = 0;
 }
@@ -157,7 +157,10 @@ void ParticleSystem::Stop() {
 void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  // No more than there is room for: a count from data or a call never runs past maxParticles.
+  const long long room = std::max(0, static_cast<int>(maxParticles)) - static_cast<long long>(particles_.size());
+  const long long n = std::min<long long>(count, room);
+  for (long long i = 0; i < n; ++i) EmitOne();
 }
 
 void ParticleSystem::ApplyPreset(const std::string& name) {
@@ -214,7 +217,7 @@ float ParticleSystem::Random01() {
 }
 
 void ParticleSystem::EmitOne() {
-  if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+  if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles.value)) return;
   auto vary = [this](float v) { return v * (1 + Clamp01(variation) * (Random01() * 2 - 1)); };
   Vec3 pos, dir;
   if (shape == ParticleShape::Sphere) {
@@ -268,7 +271,7 @@ void ParticleSystem::Simulate(float dt) {
     left -= used;
     if (delayLeft_ > 0) return;
   }
-  const float cycle = std::max(1e-3f, duration);
+  const float cycle = std::max(1e-3f, duration.value);
   while (emitting_) {
     if (burstPending_) {
       burstPending_ = false;
@@ -276,7 +279,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (left <= 0) break;
     const float step = std::min(left, cycle - time_);
-    emitDebt_ += std::max(0.0f, rateOverTime) * step;
+    emitDebt_ += std::max(0.0f, rateOverTime.value) * step;
     const int n = static_cast<int>(std::floor(emitDebt_ + kCountEpsilon));
     if (n > 0) {
       emitDebt_ -= static_cast<float>(n);

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -39,6 +40,7 @@ enum class ParticleShape {
   Cone = 0,    // from a disc of shapeRadius, within shapeAngle degrees of the object's +Z
   Sphere = 1,  // from inside a ball of shapeRadius, outwards in every direction
 };
+CAPE_ENUM_RANGE(ParticleShape, ParticleShape::Cone, ParticleShape::Sphere);
 
 // How a preset draws and moves its particles.
 struct ParticleLook {
@@ -63,24 +65,27 @@ struct Particle {
 class ParticleSystem : public Component {
   CAPE_COMPONENT(ParticleSystem)
 public:
+  // The most particles one system keeps, bursts or emits per second.
+  static constexpr int kMaxParticleCount = 100000;
+
   ParticlePreset preset = ParticlePreset::None;
-  float duration = 5;  // seconds per cycle
+  FloatIn<0, 3600> duration{5};  // seconds per cycle (at least a millisecond is used)
   bool looping = true;
   bool playOnAwake = true;  // starts when enabled, unless already playing
-  float startDelay = 0;     // seconds before the first cycle
-  float startLifetime = 5;  // seconds
+  FloatIn<0, 3600> startDelay{0};     // seconds before the first cycle
+  FloatIn<0, 3600> startLifetime{5};  // seconds
   float startSpeed = 5;     // metres per second
-  float startSize = 1;      // metres
+  NonNegativeFloat startSize{1};            // metres
   Color startColor{1, 1, 1, 1};
-  float variation = 0;      // 0..1: lifetime, speed and size vary by up to this fraction
-  float rateOverTime = 10;  // particles per second
-  int burstCount = 0;       // particles at the start of each cycle
-  int maxParticles = 1000;
+  UnitFraction variation{0};  // lifetime, speed and size vary by up to this fraction
+  FloatIn<0, kMaxParticleCount> rateOverTime{10};  // particles per second
+  IntIn<0, kMaxParticleCount> burstCount{0};  // particles at the start of each cycle
+  IntIn<0, kMaxParticleCount> maxParticles{1000};
   float gravityModifier = 0;  // times 9.81 m/s² downwards (negative rises)
   bool worldSpace = false;    // particles stay where they were born instead of moving along
   ParticleShape shape = ParticleShape::Cone;
-  float shapeAngle = 25;   // degrees
-  float shapeRadius = 1;   // metres
+  FloatIn<0, 90> shapeAngle{25};  // degrees
+  NonNegativeFloat shapeRadius{1};      // metres
   bool useUnscaledTime = false;
   // A one-shot system destroys its object once it is done (the last particle gone).
   bool destroyOnFinish = false;

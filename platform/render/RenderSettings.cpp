@@ -28,8 +28,8 @@ RenderSettings::Lighting RenderSettings::LightingFor(Vec3 sunDirection, Vec3 sun
   Lighting l;
   l.sunDirection = sunDirection;
   l.sunColor = sunColor;
-  l.ambientSky = rgb(ambientSkyColor) * ambientIntensity;
-  l.ambientGround = rgb(ambientGroundColor) * ambientIntensity;
+  l.ambientSky = rgb(ambientSkyColor) * ambientIntensity.value;
+  l.ambientGround = rgb(ambientGroundColor) * ambientIntensity.value;
   l.fogColor = rgb(fogColor);
   l.skyColor = rgb(skyColor);
   l.horizonColor = rgb(horizonColor);

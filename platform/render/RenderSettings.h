@@ -1,6 +1,7 @@
 #pragma once
 // The scene's ambient light, fog, sky and shadow settings: the first enabled RenderSettings (in
 // the order they were enabled) applies; without one the defaults below do.
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -11,12 +12,12 @@ public:
   // Hemisphere ambient: surfaces facing up take the sky colour, facing down the ground colour.
   Color ambientSkyColor{0.52f, 0.60f, 0.72f, 1};
   Color ambientGroundColor{0.30f, 0.28f, 0.25f, 1};
-  float ambientIntensity = 1;
+  NonNegativeFloat ambientIntensity{1};
   // Linear distance fog between the two distances (metres from the camera).
   bool fog = true;
   Color fogColor{0.68f, 0.76f, 0.85f, 1};
-  float fogStartDistance = 60;
-  float fogEndDistance = 400;
+  NonNegativeFloat fogStartDistance{60};
+  NonNegativeFloat fogEndDistance{400};
   // The sky of cameras that clear to the skybox: zenith and horizon colours.
   Color skyColor{0.32f, 0.52f, 0.82f, 1};
   Color horizonColor{0.72f, 0.80f, 0.90f, 1};

@@ -403,7 +403,7 @@ namespace {
 // shimmer as the camera moves.
 glm::mat4 ShadowMatrix(const Camera& camera, float aspect, float distance, Vec3 lightDir, int resolution) {
   const Vec3 eye = camera.transform().position(), fwd = camera.transform().forward();
-  const float d = std::max(1.0f, std::min(distance, camera.farClipPlane));
+  const float d = std::max(1.0f, std::min(distance, camera.farClipPlane.value));
   Vec3 centre;
   float radius;
   if (camera.orthographic) {
@@ -438,15 +438,15 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
   const RenderSettings& rs = RenderSettings::Active();
   const Light* sunLight = sun();
   const RenderSettings::Lighting light = rs.LightingFor(sunLight ? Normalized(sunLight->direction()) : Vec3(0, -1, 0),
-                                                        sunLight ? Rgb(sunLight->color) * sunLight->intensity : Vec3(0));
+                                                        sunLight ? Rgb(sunLight->color) * sunLight->intensity.value : Vec3(0));
   plan.ambientSky = light.ambientSky;
   plan.ambientGround = light.ambientGround;
   plan.fog = rs.fog;
   plan.fogColor = light.fogColor;
   // The fog closes in before the draw distance, so the city fades out rather than ends.
   const float reach = std::max(10.0f, quality.drawDistance);
-  plan.fogEnd = std::min(rs.fogEndDistance, reach * 0.95f);
-  plan.fogStart = std::min(rs.fogStartDistance, plan.fogEnd * 0.5f);
+  plan.fogEnd = std::min(rs.fogEndDistance.value, reach * 0.95f);
+  plan.fogStart = std::min(rs.fogStartDistance.value, plan.fogEnd * 0.5f);
   plan.skyColor = light.skyColor;
   plan.horizonColor = light.horizonColor;
   plan.cloudCover = rs.cloudCover;
@@ -473,7 +473,7 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
     } else {
       const TextureHandle h = TextureStore::RenderTexture(c->targetTexture);
       TextureStore::SetRenderTextureSize(h, c->targetTextureWidth, c->targetTextureHeight);
-      ViewPlan v = BuildView(*c, std::max(1, c->targetTextureWidth), std::max(1, c->targetTextureHeight));
+      ViewPlan v = BuildView(*c, std::max(1, c->targetTextureWidth.value), std::max(1, c->targetTextureHeight.value));
       v.target = h;
       plan.views.push_back(std::move(v));
     }

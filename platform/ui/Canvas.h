@@ -11,6 +11,7 @@
 // loaded scene is scene order), inside a canvas depth-first in child order; later draws on top.
 #include <vector>
 
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -33,10 +34,10 @@ class Canvas : public Component {
 public:
   enum ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
-  int uiScaleMode = ScaleWithScreenSize;
+  IntIn<ConstantPixelSize, ScaleWithScreenSize> uiScaleMode{ScaleWithScreenSize};
   Vec2 referenceResolution{960, 540};  // units
-  float matchWidthOrHeight = 0;        // 0 width .. 1 height
-  float scaleFactor = 1;               // pixels per unit in constant pixel size
+  UnitFraction matchWidthOrHeight{0};  // 0 width .. 1 height
+  PositiveFloat scaleFactor{1};  // pixels per unit in constant pixel size
   int sortingOrder = 0;
 
   bool isRootCanvas() const;

@@ -7,6 +7,7 @@
 //   receives the events).
 // interactable false: the graphics below still catch the pointer, but nothing below receives
 //   pointer events and buttons and sliders read as not interactable.
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -14,7 +15,7 @@ namespace cape {
 class CanvasGroup : public Component {
   CAPE_COMPONENT(CanvasGroup)
 public:
-  float alpha = 1;  // 0..1
+  UnitFraction alpha{1};
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;  // groups above this one have no effect below it

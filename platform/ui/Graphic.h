@@ -1,6 +1,7 @@
 #pragma once
 // The base of everything the UI draws (Image, RawImage, Text): a colour and whether it catches
 // the pointer. Only graphics catch the pointer; an object without one is transparent to it.
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/math/Math.h"
 

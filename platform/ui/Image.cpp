@@ -3,12 +3,17 @@
 #include "platform/core/GameObject.h"
 #include "platform/data/DataError.h"
 #include "platform/render/ImageFile.h"
+#include "platform/ui/UiPainter.h"
 
 namespace cape {
 
 CAPE_REGISTER(Image) {
   ReflectGraphic(b);
-  b.field("sprite", &Image::sprite);
+  b.field("sprite", &Image::sprite, [](const std::string& name, ReadContext& ctx) {
+    if (!FindSpriteLook(name) && !ImageFile::IsFileName(name))
+      ctx.Fail("unknown sprite \"" + name +
+               "\" (expected star, circle, knob, rounded, \"\" for a plain rectangle, or a .png or .jpg file)");
+  });
   b.field("type", &Image::imageType);
   b.field("fillMethod", &Image::fillMethod);
   b.field("fillOrigin", &Image::fillOrigin);

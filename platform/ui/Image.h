@@ -1,5 +1,5 @@
 #pragma once
-// A picture on the UI: a sprite (an image file under assets/, by its relative name; empty: a
+// A picture on the UI: a sprite (one of the built-in looks of UiPainter.h by name; empty: a
 // plain rectangle of `color`), drawn whole or filled in part. Panels are Images.
 #include <string>
 
@@ -16,9 +16,9 @@ public:
   // methods 0 bottom, 1 right, 2 top, 3 left (Radial180/90 use the first two/four).
 
   std::string sprite;
-  int imageType = Simple;  // "type" in data
-  int fillMethod = Radial360;
-  int fillOrigin = 0;
+  IntIn<Simple, Filled> imageType{Simple};  // "type" in data
+  IntIn<Horizontal, Radial360> fillMethod{Radial360};
+  IntIn<0, 3> fillOrigin{0};
   bool fillClockwise = true;
   bool preserveAspect = false;
 

@@ -8,6 +8,7 @@
 // The handle's anchors sit at the value. The pointer maps onto the rectangle of the handle's
 // parent (else the fill's parent, else the slider's own).
 #include "platform/data/CallbackList.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectTransform.h"
@@ -21,7 +22,7 @@ public:
 
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
-  int direction = LeftToRight;
+  IntIn<LeftToRight, TopToBottom> direction{LeftToRight};
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;

@@ -24,9 +24,9 @@ public:
 
   std::string text;
   std::string font;   // a font name the renderer knows; empty: its default
-  int fontSize = 14;  // points (canvas units)
-  int fontStyle = Normal;
-  int alignment = UpperLeft;
+  IntIn<1, 1000> fontSize{14};  // points (canvas units)
+  IntIn<Normal, BoldAndItalic> fontStyle{Normal};
+  IntIn<UpperLeft, LowerRight> alignment{UpperLeft};
   bool richText = true;
   float lineSpacing = 1;
 

@@ -257,14 +257,17 @@ static TextureHandle PictureTexture(const std::string& name) {
 
 // ---- Public --------------------------------------------------------------------------------
 
-SpriteLook SpriteLookOf(std::string_view sprite) {
+std::optional<SpriteLook> FindSpriteLook(std::string_view sprite) {
   std::string s(sprite);
   for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (s.empty()) return SpriteLook::Rectangle;
   if (s == "star") return SpriteLook::Star;
   if (s == "circle" || s == "knob") return SpriteLook::Disc;
   if (s == "rounded") return SpriteLook::Rounded;
-  return SpriteLook::Rectangle;
+  return std::nullopt;
 }
+
+SpriteLook SpriteLookOf(std::string_view sprite) { return FindSpriteLook(sprite).value_or(SpriteLook::Rectangle); }
 
 TextureHandle SpriteLookTexture(SpriteLook look) {
   static const TextureHandle star = MakeLookTexture(SpriteLook::Star);

@@ -11,6 +11,7 @@
 //   "circle", "knob"   a disc filling the rectangle
 //   "rounded"          a rectangle with rounded corners (radius a quarter of the shorter side)
 // Filled images cut the look by the fill (horizontal, vertical, radial 90/180/360).
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,10 @@ class RawImage;
 class Text;
 
 enum class SpriteLook { Rectangle, Star, Disc, Rounded };
-// The look for a sprite name (case-insensitive).
+// The look for a sprite name (case-insensitive); nullopt for a name of no look. "" is the
+// plain rectangle.
+std::optional<SpriteLook> FindSpriteLook(std::string_view sprite);
+// The look for a sprite name, a plain rectangle for an unknown one.
 SpriteLook SpriteLookOf(std::string_view sprite);
 // The coverage texture of a look (Alpha8, made once per process); 0 for Rectangle.
 TextureHandle SpriteLookTexture(SpriteLook look);
