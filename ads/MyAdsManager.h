@@ -19,6 +19,8 @@ namespace cape {
 
 enum class AdsType { TestAds = 0, LiveAds = 1 };
 enum class AdPriority { Admob = 0, Vidnet = 1 };
+CAPE_ENUM_RANGE(AdsType, AdsType::TestAds, AdsType::LiveAds);
+CAPE_ENUM_RANGE(AdPriority, AdPriority::Admob, AdPriority::Vidnet);
 
 class MyAdsManager : public Component {
   CAPE_COMPONENT(MyAdsManager)

@@ -38,7 +38,9 @@ public:
   PositiveFloat nearClipPlane{0.3f};  // metres
   PositiveFloat farClipPlane{1000};  // metres
   bool orthographic = false;
-  PositiveFloat orthographicSize{5};  // half the view height in metres (orthographic)
+  // Half the view height in metres (orthographic); a negative size turns the picture half a
+  // turn (map cameras use it to put north at the top).
+  float orthographicSize = 5;
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color clearColor{0.19f, 0.30f, 0.47f, 1};
   float depth = 0;  // drawing order: lower first, so higher depths draw on top

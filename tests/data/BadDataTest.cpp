@@ -171,7 +171,8 @@ TEST_F(BadDataTest, FieldValuesOutOfRangeAreRefused) {
       {R"({"type": "CanvasGroup", "fields": {"alpha": 2}})", "alpha: must lie between 0 and 1, found 2"},
       {R"({"type": "Image", "fields": {"type": 7}})", "type: must lie between 0 and 3, found 7"},
       {R"({"type": "Image", "fields": {"sprite": "stra"}})",
-       "sprite: unknown sprite \"stra\" (expected star, circle, knob, rounded, or \"\" for a plain rectangle)"},
+       "sprite: unknown sprite \"stra\" (expected star, circle, knob, rounded, \"\" for a plain rectangle, or a .png or "
+       ".jpg file)"},
       {R"({"type": "Text", "fields": {"fontSize": 0}})", "fontSize: must lie between 1 and 1000, found 0"},
   };
   for (const RangeCase& c : cases) {
