@@ -1,7 +1,10 @@
 #include "ui/PauseMenu.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "shell/GameManager.h"
 #include "ui/ControlsScreen.h"
 #include "ui/SettingsScreen.h"
@@ -41,6 +44,7 @@ void PauseMenu::Show(GameObject* page) {
 void PauseMenu::Open() {
   if (GameManager* gm = GameManager::Instance()) gm->Pause(true);
   open_ = true;
+  RaiseCanvas(true);
   if (pauseButton) pauseButton->SetActive(false);
   if (menuPanel) menuPanel->SetActive(true);
   Show(buttons.get());
@@ -48,10 +52,28 @@ void PauseMenu::Open() {
 
 void PauseMenu::Resume() {
   open_ = false;
+  RaiseCanvas(false);
   Show(nullptr);
   if (menuPanel) menuPanel->SetActive(false);
   if (pauseButton) pauseButton->SetActive(true);
   if (GameManager* gm = GameManager::Instance()) gm->Pause(false);
+}
+
+void PauseMenu::RaiseCanvas(bool raise) {
+  constexpr int kOnTop = 1000;
+  Canvas* root = nullptr;
+  for (Canvas* c = GetComponentInParent<Canvas>(true); c; c = c->gameObject().parent()
+                                                             ? c->gameObject().parent()->GetComponentInParent<Canvas>(true)
+                                                             : nullptr)
+    root = c;
+  if (!root || raise == raised_) return;
+  if (raise) {
+    canvasOrder_ = root->sortingOrder;
+    root->sortingOrder = std::max(root->sortingOrder, kOnTop);
+  } else {
+    root->sortingOrder = canvasOrder_;
+  }
+  raised_ = raise;
 }
 
 void PauseMenu::OpenSettings() {

@@ -39,7 +39,12 @@ public:
 
 private:
   void Show(GameObject* page);
+  // While open, the menu's root canvas draws and takes the pointer above every other canvas
+  // (mission panels, maps, cutscene bars), and goes back to its own order on closing.
+  void RaiseCanvas(bool raise);
   bool open_ = false;
+  int canvasOrder_ = 0;    // the root canvas's own sortingOrder while raised
+  bool raised_ = false;
   int padsRemoved_ = 0;  // Input::padsRemoved() as last seen
 };
 

@@ -4,6 +4,7 @@
 #include "platform/input/GameControl.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyNames.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerPrefsManager.h"
@@ -84,6 +85,26 @@ TEST(PauseMenuTest, EscapeOpensTheMenuGoesBackFromAScreenAndResumes) {
   EXPECT_EQ(m.Showing(), "button");
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FALSE(m.gm->forceStopAudio);
+}
+
+// Other canvases of the scene (mission panels, maps) sit above the HUD's; while the menu is open
+// its canvas must draw and take the pointer above them all, and go back to its place after.
+TEST(PauseMenuTest, TheOpenMenuIsAboveEveryOtherCanvas) {
+  MenuWorld m;
+  GameObject* hud = m.world.Spawn("HUD");
+  auto* hudCanvas = m.world.Add<Canvas>(hud);
+  GameObject* missions = m.world.Spawn("Missions");
+  auto* missionCanvas = m.world.Add<Canvas>(missions);
+  missionCanvas->sortingOrder = 5;
+  m.menu->gameObject().SetParent(hud);
+  m.world.Step();
+  ASSERT_EQ(Canvas::RootCanvases().back(), missionCanvas);
+  m.menu->Open();
+  EXPECT_EQ(Canvas::RootCanvases().back(), hudCanvas) << "open: the menu's canvas is on top";
+  m.menu->Open();  // a second open keeps the order it stored first
+  m.menu->Resume();
+  EXPECT_EQ(hudCanvas->sortingOrder, 0) << "closed: back to its own order";
+  EXPECT_EQ(Canvas::RootCanvases().back(), missionCanvas);
 }
 
 TEST(PauseMenuTest, AnUnpluggedControllerPausesTheGame) {
