@@ -22,12 +22,6 @@ target_compile_definitions(cape_platform PUBLIC GLM_FORCE_RADIANS GLM_ENABLE_EXP
 # The engine reports bad input by exceptions: they must work in the browser too.
 target_compile_options(cape_platform PUBLIC -fexceptions)
 
-set(CAPE_GAME_DIRS shell player combat ai vehicles missions ui ads props)
-set(CAPE_GAME_SOURCES "")
-foreach(dir ${CAPE_GAME_DIRS})
-  file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(APPEND CAPE_GAME_SOURCES ${dir_sources})
-endforeach()
 add_library(cape_game OBJECT ${CAPE_GAME_SOURCES})
 target_link_libraries(cape_game PUBLIC cape_platform)
 
