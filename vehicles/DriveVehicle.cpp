@@ -229,6 +229,20 @@ void DriveVehicle::PlayDoorSound(bool open) {
   else c->CloseDoorSound();
 }
 
+void DriveVehicle::LetGoOfVehicle() {
+  transform().SetParent(nullptr, true);
+  ComponentsStatus(true);
+}
+
+// The first step of getting on: the seated animation from its start, at status 1.
+void DriveVehicle::PlayRide(Animator* anim, const char* statusParam, const char* driveFlag, const char* state) {
+  if (!anim) return;
+  anim->Restart(0, 0);
+  anim->SetFloat(statusParam, 1);
+  anim->SetBool(driveFlag, true);
+  anim->Play(state, 0);
+}
+
 void DriveVehicle::CarStep(float dt) {
   Animator* anim = m_Animator.get();
   Transform* handle = handleTrigger.get();
@@ -236,8 +250,7 @@ void DriveVehicle::CarStep(float dt) {
   CarComponents* record = carComponents.get();
   if (!handle || !seat) {  // the vehicle went away mid-sequence
     gettingOnCar = false;
-    transform().SetParent(nullptr, true);
-    ComponentsStatus(true);
+    LetGoOfVehicle();
     playerCarStatus = PlayerCarStatus::Idle;
     return;
   }
@@ -247,12 +260,7 @@ void DriveVehicle::CarStep(float dt) {
       transform().SetParent(seat, true);
       ComponentsStatus(false);
       if (Approach(*handle, dt)) {
-        if (anim) {
-          anim->Restart(0, 0);
-          anim->SetFloat("CarStatus", 1);
-          anim->SetBool("DriveCar", true);
-          anim->Play("Drive Car", 0);
-        }
+        PlayRide(anim, "CarStatus", "DriveCar", "Drive Car");
         PlayDoorSound(true);
         playerCarStatus = PlayerCarStatus::OpenDoor;
       }
@@ -351,8 +359,7 @@ void DriveVehicle::BikeStep(float dt) {
   Transform* seat = sitPoint.get();
   if (!handle || !seat || !record) {
     gettingOnBike = false;
-    transform().SetParent(nullptr, true);
-    ComponentsStatus(true);
+    LetGoOfVehicle();
     playerBikeStatus = PlayerBikeStatus::Idle;
     return;
   }
@@ -362,12 +369,7 @@ void DriveVehicle::BikeStep(float dt) {
       transform().SetParent(seat, true);
       ComponentsStatus(false);
       if (Approach(*handle, dt)) {
-        if (anim) {
-          anim->Restart(0, 0);
-          anim->SetFloat("BikeStatus", 1);
-          anim->SetBool("DriveBike", true);
-          anim->Play("Drive Bike", 0);
-        }
+        PlayRide(anim, "BikeStatus", "DriveBike", "Drive Bike");
         playerBikeStatus = PlayerBikeStatus::GettingOn;
       }
       break;

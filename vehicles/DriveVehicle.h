@@ -58,6 +58,9 @@ private:
   // Moves toward `x` (3 m/s) and turns toward it (250 degrees/s); true once exactly there.
   bool Approach(Transform& x, float dt);
   float StateTime();
+  // Off the vehicle's seat with the walking parts on again (a sequence cut short).
+  void LetGoOfVehicle();
+  void PlayRide(Animator* anim, const char* statusParam, const char* driveFlag, const char* state);
   void Advance(const char* parameter, float value);
   void TurnDoor(Transform* door, float degrees, float speed, float dt);
   void HandToVehicleCamera(const CameraViewSetting& view, Transform& vehicle);
