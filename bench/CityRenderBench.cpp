@@ -2,7 +2,9 @@
 // on the sidewalks, 40 parked cars and the caped hero, drawn at 960 x 540 offscreen at each
 // graphics quality. Run under llvmpipe with two threads for the phone-class figure:
 //   LP_NUM_THREADS=2 build/cape_bench --benchmark_filter=GameCity
-// Counters: draw calls, triangles and mesh copies of the last frame.
+// Counters: draw calls, triangles and mesh copies of the last frame, the people and cars in the
+// city. With CAPE_BENCH_PICTURES=DIR each quality's frame is also written to
+// DIR/GameCity-low.png (-medium, -high), to check what a change does to the look.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screenshot.h"
 #include "bench/OffscreenBench.h"
 #include "tests/support/SceneTestContext.h"
 
@@ -63,6 +66,16 @@ void DrawGameCity(benchmark::State& state) {
   if (getenv("RS")) rs.quality.renderScale = atof(getenv("RS"));
   if (getenv("NOSH")) rs.quality.shadows = false;
   if (!bench::WarmUp(rs, state)) return;
+  if (const char* dir = std::getenv("CAPE_BENCH_PICTURES")) {
+    static const char* const kNames[] = {"low", "medium", "high"};
+    std::vector<std::uint8_t> pixels;
+    std::string why;
+    const std::string path = std::string(dir) + "/GameCity-" + kNames[rs.quality.level] + ".png";
+    if (!rs.DrawToPixels(960, 540, pixels, &why) || !WritePng(path, 960, 540, pixels.data(), &why)) {
+      state.SkipWithError(("the picture " + path + ": " + why).c_str());
+      return;
+    }
+  }
   // The process's processor time, every thread (llvmpipe's rasteriser threads too): on a busy
   // machine the wall time waits for other work, this does not.
   auto cpu = [] {
@@ -80,6 +93,13 @@ void DrawGameCity(benchmark::State& state) {
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["instances"] = s.instances;
+  // What the city holds, seen or not: the 80 people and 40 cars.
+  state.counters["people"] = static_cast<double>(rs.figures.Live().size()) - 1;  // less the hero
+  int cars = 0;
+  world.engine.scenes().activeScene()->ForEachObject([&](GameObject& g) {
+    if (g.name == "ParkedCars") cars += g.transform().childCount();
+  });
+  state.counters["cars"] = cars;
 }
 // Argument: the quality level (0 low, 1 medium, 2 high).
 BENCHMARK(DrawGameCity)->Name("BM_GameCity960x540")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/Material.h"
 #include "platform/render/Shaders.h"
 
 namespace cape {
@@ -50,10 +52,10 @@ GLuint CompileStage(GLenum stage, const std::string& source, const char* name, s
   return s;
 }
 
-bool Link(Program& p, const shaders::Program& src, shaders::Dialect dialect, std::string* error) {
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, shaders::Shader(src.vertex, dialect), src.name, error);
+bool Link(Program& p, const shaders::Program& src, shaders::Dialect dialect, std::string* error, const std::string& defines = {}) {
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, shaders::Shader(src.vertex, dialect, defines), src.name, error);
   if (!vs) return false;
-  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, shaders::Shader(src.fragment, dialect), src.name, error);
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, shaders::Shader(src.fragment, dialect, defines), src.name, error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -117,7 +119,12 @@ struct RenderTarget {
 
 struct GlRenderer::Impl {
   std::string description;
-  Program lit, depth, sky, color, sprite, ui, litSkinned, depthSkinned, post;
+  Program depth, sky, color, sprite, ui, depthSkinned, post;
+  // The lit programs by LitVariant::Key(), compiled when first drawn with; a variant that
+  // does not compile draws nothing (its error in variantError).
+  std::map<int, Program> litVariants, skinnedVariants;
+  std::string variantError;
+  shaders::Dialect dialect = shaders::Dialect::Desktop330;
   RenderTarget scene;  // the cameras' picture before it is scaled to the frame
   GLuint depthCopyFbo = 0, depthCopy = 0;  // the scene's depth, copied for soft particles
   int depthCopyW = 0, depthCopyH = 0;
@@ -128,7 +135,10 @@ struct GlRenderer::Impl {
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
   GLuint whiteTexture = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
-  GLuint skinTexture = 0;
+  // The figures' palettes and bones: one texture for the shadow pass and one per view of the
+  // frame, so that filling one never waits for draws still reading another.
+  std::vector<GLuint> skinTextures;
+  std::size_t skinUsed = 0;  // textures filled this frame
   std::vector<Vec4> skinStaging;
   static constexpr int kSkinTextureWidth = 1024;
   int shadowResolution = 0;
@@ -148,15 +158,18 @@ struct GlRenderer::Impl {
     FreeTarget(scene);
     if (depthCopyFbo) glDeleteFramebuffers(1, &depthCopyFbo);
     if (depthCopy) glDeleteTextures(1, &depthCopy);
-    for (Program* p : {&lit, &depth, &sky, &color, &sprite, &ui, &litSkinned, &depthSkinned, &post})
+    for (Program* p : {&depth, &sky, &color, &sprite, &ui, &depthSkinned, &post})
       if (p->id) glDeleteProgram(p->id);
+    for (auto* variants : {&litVariants, &skinnedVariants})
+      for (auto& [key, p] : *variants)
+        if (p.id) glDeleteProgram(p.id);
     GLuint vaos[] = {emptyVao, lineVao, spriteVao, uiVao};
     glDeleteVertexArrays(4, vaos);
     GLuint buffers[] = {instanceVbo, lineVbo, spriteVbo, uiVbo, uiEbo};
     glDeleteBuffers(5, buffers);
     glDeleteTextures(1, &whiteTexture);
     glDeleteTextures(1, &shadowTexture);
-    glDeleteTextures(1, &skinTexture);
+    if (!skinTextures.empty()) glDeleteTextures(static_cast<GLsizei>(skinTextures.size()), skinTextures.data());
     glDeleteFramebuffers(1, &shadowFbo);
   }
 
@@ -183,11 +196,12 @@ struct GlRenderer::Impl {
     }
     description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const auto dialect = desktop ? shaders::Dialect::Desktop330 : shaders::Dialect::Es300;
-    if (!Link(lit, shaders::kLit, dialect, error) || !Link(depth, shaders::kDepth, dialect, error) ||
+    dialect = desktop ? shaders::Dialect::Desktop330 : shaders::Dialect::Es300;
+    // The plain lit variants up front: a broken shader shows at once, not at the first draw.
+    if (!LitProgram(false, {}, error) || !LitProgram(true, {}, error) || !Link(depth, shaders::kDepth, dialect, error) ||
         !Link(sky, shaders::kSky, dialect, error) || !Link(color, shaders::kColor, dialect, error) ||
         !Link(sprite, shaders::kSprite, dialect, error) || !Link(ui, shaders::kUi, dialect, error) ||
-        !Link(litSkinned, shaders::kLitSkinned, dialect, error) || !Link(depthSkinned, shaders::kDepthSkinned, dialect, error) ||
+        !Link(depthSkinned, shaders::kDepthSkinned, dialect, error) ||
         !Link(post, shaders::kPost, dialect, error))
       return false;
 
@@ -240,6 +254,30 @@ struct GlRenderer::Impl {
     // bound to a depth texture.
     if (!EnsureShadowMap(1, error)) return false;
     return true;
+  }
+
+  Program* LitProgram(bool skinned, const shaders::LitVariant& variant, std::string* error = nullptr) {
+    auto& variants = skinned ? skinnedVariants : litVariants;
+    auto it = variants.find(variant.Key());
+    if (it == variants.end()) {
+      Program p;
+      std::string why;
+      if (!Link(p, skinned ? shaders::kLitSkinned : shaders::kLit, dialect, &why, shaders::LitDefines(variant))) {
+        variantError = why;
+        if (error) *error = why;
+      }
+      it = variants.emplace(variant.Key(), std::move(p)).first;
+    }
+    return it->second.id ? &it->second : nullptr;
+  }
+
+  // The lit variant that draws `inst` (its pattern, burnt look and shadow lookup).
+  static shaders::LitVariant VariantOf(const MeshInstance& inst, bool shadows) {
+    shaders::LitVariant v;
+    v.pattern = std::clamp(static_cast<int>(inst.params.y + 0.5f), 0, kMaterialPatterns - 1);
+    v.burnt = inst.params.z > 0.5f;
+    v.shadows = shadows && inst.params.w > 0.5f;
+    return v;
   }
 
   bool EnsureShadowMap(int resolution, std::string* error) {
@@ -359,14 +397,23 @@ struct GlRenderer::Impl {
 
   // The figures' palettes and bones as a float texture (kSkinTextureWidth texels a row).
   void UploadSkin(const std::vector<Vec4>& texels) {
-    if (!skinTexture) {
-      glGenTextures(1, &skinTexture);
-      glBindTexture(GL_TEXTURE_2D, skinTexture);
+    if (skinUsed == skinTextures.size()) {
+      GLuint t = 0;
+      glGenTextures(1, &t);
+      glBindTexture(GL_TEXTURE_2D, t);
       SetSampling(GL_NEAREST);
+      skinTextures.push_back(t);
     }
+    const GLuint skinTexture = skinTextures[skinUsed++];
     const int rows = static_cast<int>((texels.size() + kSkinTextureWidth - 1) / kSkinTextureWidth);
     skinStaging.assign(static_cast<std::size_t>(rows) * kSkinTextureWidth, Vec4(0));
     std::copy(texels.begin(), texels.end(), skinStaging.begin());
+    // The palettes (albedo, emission) in linear light, as the lit shaders take them.
+    for (std::size_t block = 0; block + kFigureTexels <= texels.size(); block += kFigureTexels)
+      for (int i = 0; i < kFigurePaletteTexels; ++i) {
+        Vec4& t = skinStaging[block + static_cast<std::size_t>(i)];
+        t = Vec4(Linear(Vec3(t)), t.w);
+      }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, skinTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -436,9 +483,19 @@ struct GlRenderer::Impl {
     return &t;
   }
 
-  void DrawBatches(const std::vector<MeshBatch>& batches) {
+  // `use` (lit draws) binds the program for a copy and says whether it can be drawn; copies in
+  // a row that take the same program share a draw call.
+  // `linear`: the copies' colours and emissions go to linear light (plain lit meshes; the
+  // lit shaders take them so, which saves a pow per channel for every vertex).
+  void DrawBatches(const std::vector<MeshBatch>& batches, const std::function<bool(const MeshInstance&)>& use = {},
+                   const std::function<int(const MeshInstance&)>& keyOf = {}, bool linear = false) {
     staging.clear();
     for (auto& b : batches) staging.insert(staging.end(), b.instances.begin(), b.instances.end());
+    if (linear)
+      for (MeshInstance& i : staging) {
+        i.color = Vec4(Linear(Vec3(i.color)), i.color.w);
+        i.emission = Vec4(Linear(Vec3(i.emission)), i.emission.w);
+      }
     if (staging.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)), staging.data(), GL_STREAM_DRAW);
@@ -446,19 +503,29 @@ struct GlRenderer::Impl {
     for (auto& b : batches) {
       const std::size_t n = b.instances.size();
       GpuMesh* g = n ? EnsureMesh(b.mesh) : nullptr;
-      if (g) {
-        glBindVertexArray(g->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const std::size_t base = first * sizeof(MeshInstance);
-        for (GLuint c = 0; c < 4; ++c)
-          glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + c * sizeof(Vec4)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
-        stats.drawCalls++;
-        stats.triangles += static_cast<std::int64_t>(g->indexCount / 3) * static_cast<std::int64_t>(n);
-        stats.instances += static_cast<int>(n);
+      for (std::size_t i = 0; g && i < n;) {
+        std::size_t end = i + 1;
+        if (keyOf) {
+          const int key = keyOf(b.instances[i]);
+          while (end < n && keyOf(b.instances[end]) == key) ++end;
+        } else {
+          end = n;
+        }
+        if (!use || use(b.instances[i])) {
+          glBindVertexArray(g->vao);
+          glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+          const std::size_t base = (first + i) * sizeof(MeshInstance);
+          for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + c * sizeof(Vec4)));
+          glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+          glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
+          glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + offsetof(MeshInstance, params)));
+          glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - i));
+          stats.drawCalls++;
+          stats.triangles += static_cast<std::int64_t>(g->indexCount / 3) * static_cast<std::int64_t>(end - i);
+          stats.instances += static_cast<int>(end - i);
+        }
+        i = end;
       }
       first += n;
     }
@@ -588,6 +655,26 @@ struct GlRenderer::Impl {
     return true;
   }
 
+  // Lit batches, each copy with the variant it needs; a program's uniforms are set when the
+  // draws switch to it.
+  void DrawLit(const FramePlan& plan, const ViewPlan& v, const std::vector<MeshBatch>& batches, bool skinned) {
+    const bool shadows = plan.shadow.enabled;
+    Program* current = nullptr;
+    DrawBatches(
+        batches,
+        [&](const MeshInstance& inst) {
+          Program* p = LitProgram(skinned, VariantOf(inst, shadows));
+          if (!p) return false;
+          if (p != current) {
+            SetLitUniforms(*p, plan, v);
+            if (skinned) glUniform1i(p->U("uSkin"), 2);
+            current = p;
+          }
+          return true;
+        },
+        [shadows](const MeshInstance& inst) { return VariantOf(inst, shadows).Key(); }, !skinned);
+  }
+
   // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).
   void DrawView(const FramePlan& plan, const ViewPlan& v, unsigned mainFbo, float scale) {
     GLuint fbo = mainFbo;
@@ -625,13 +712,10 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    SetLitUniforms(lit, plan, v);
-    DrawBatches(v.opaque);
+    DrawLit(plan, v, v.opaque, false);
     if (!v.skinned.empty()) {
       UploadSkin(v.skinTexels);
-      SetLitUniforms(litSkinned, plan, v);
-      glUniform1i(litSkinned.U("uSkin"), 2);
-      DrawBatches(v.skinned);
+      DrawLit(plan, v, v.skinned, true);
     }
     // The sky only where no mesh is: drawn at the far plane, tested against the depth.
     if (v.clear == CameraClearFlags::Skybox) DrawSky(plan, v);
@@ -642,7 +726,7 @@ struct GlRenderer::Impl {
     glDepthMask(GL_FALSE);
     if (!v.transparent.empty()) {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      DrawBatches(v.transparent);
+      DrawLit(plan, v, v.transparent, false);
     }
     glDisable(GL_CULL_FACE);
     const glm::mat4 viewProj = v.projection * v.view;
@@ -717,6 +801,7 @@ struct GlRenderer::Impl {
 
   RenderStats Draw(const FramePlan& plan, unsigned fbo, const UiDrawList* overlay) {
     stats = {};
+    skinUsed = 0;
     PruneMeshes();
     // The cameras draw into a picture of renderScale times the frame's size, which is then
     // scaled up (with FXAA when asked for); the UI goes on top at the full size.
@@ -801,6 +886,10 @@ bool GlRenderer::DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay,
   RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
   if (stats) *stats = s;
   glFinish();
+  if (!g.variantError.empty()) {
+    if (error) *error = g.variantError;
+    return false;
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -67,6 +68,16 @@ MeshInstance InstanceOf(const Material* material, const glm::mat4& model, bool r
 constexpr float kFigureRadius = 1.6f;
 // Metres: casters with a smaller bounding radius are left out of the shadow map.
 constexpr float kSmallestCaster = 0.45f;
+// Metres: casters whose top is lower than this are floors (ground, streets, sidewalks, kerbs,
+// markings) with nothing beneath them to shade; drawing them into the shadow map would fill
+// most of it for no shadow.
+constexpr float kFloorTop = 0.35f;
+// The highest point of a mesh's box under `model`, in metres.
+float WorldTop(const MeshData& mesh, const glm::mat4& model) {
+  const Vec3 c = mesh.boundsCenter(), e = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+  return model[0][1] * c.x + model[1][1] * c.y + model[2][1] * c.z + model[3][1] +
+         std::abs(model[0][1]) * e.x + std::abs(model[1][1]) * e.y + std::abs(model[2][1]) * e.z;
+}
 // Metres from the eye beyond which figures take their distant mesh.
 constexpr float kFigureFarDistance = 16.0f;
 Vec3 FigureCentre(const HumanoidFigure& f) { return f.transform().TransformPoint(Vec3(0, 0.9f, 0)); }
@@ -293,8 +304,9 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
   const LayerMask mask = camera.cullingMask;
   const Vec3 forward = camera.transform().forward();
 
-  // Meshes, one batch per mesh in the order meshes are first met.
-  std::unordered_map<const MeshData*, std::size_t> opaqueAt, blendAt;
+  // Meshes, one batch per mesh and shading (pattern, burnt: the renderer's program variants) in
+  // the order they are first met.
+  std::map<std::pair<const MeshData*, int>, std::size_t> opaqueAt, blendAt;
   std::vector<float> blendDistance;
   // Opaque copies are drawn in order of their farthest reach (the distance to the centre plus
   // the radius): small near things first, the big floors (ground, streets, sidewalks) last, so
@@ -304,7 +316,8 @@ ViewPlan RenderSystem::BuildView(const Camera& camera, int targetWidth, int targ
     const bool blended = inst.color.w < 0.999f;
     auto& at = blended ? blendAt : opaqueAt;
     auto& list = blended ? v.transparent : v.opaque;
-    auto [it, isNew] = at.emplace(mesh.get(), list.size());
+    const int shading = static_cast<int>(inst.params.y + 0.5f) * 2 + (inst.params.z > 0.5f ? 1 : 0);
+    auto [it, isNew] = at.emplace(std::make_pair(mesh.get(), shading), list.size());
     if (isNew) {
       list.push_back(MeshBatch{mesh, {}});
       if (blended) blendDistance.push_back(0);
@@ -520,7 +533,7 @@ FramePlan RenderSystem::BuildFramePlan(int width, int height) const {
       const float radius = mesh->boundingRadius() * scale;
       // Pieces this small throw shadows of a few texels: not worth drawing into the map.
       if (radius < kSmallestCaster || radius < quality.detailCulling * 2 * Distance(centre, fit->transform().position()) ||
-          !box.Sees(centre, radius))
+          WorldTop(*mesh, model) < kFloorTop || !box.Sees(centre, radius))
         continue;
       cast(mesh, model);
     }

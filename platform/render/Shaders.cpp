@@ -2,10 +2,16 @@
 
 namespace cape::shaders {
 
-std::string Shader(const char* body, Dialect dialect) {
+std::string Shader(const char* body, Dialect dialect, const std::string& defines) {
   if (dialect == Dialect::Es300)
-    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\nprecision highp sampler2D;\n") + body;
-  return std::string("#version 330 core\n") + body;
+    return std::string("#version 300 es\n") + defines +
+           "precision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\nprecision highp sampler2D;\n" + body;
+  return std::string("#version 330 core\n") + defines + body;
+}
+
+std::string LitDefines(const LitVariant& v) {
+  return "#define PATTERN " + std::to_string(v.pattern) + "\n#define BURNT " + (v.burnt ? "1" : "0") + "\n#define SHADOWS " +
+         (v.shadows ? "1" : "0") + "\n";
 }
 
 namespace {
@@ -49,7 +55,7 @@ void main() {
   // sample point moves off the surface along the normal against self-shadowing.
   vec4 s = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
   vShadow = s.xyz / s.w * 0.5 + 0.5;
-  vColor = aColor;
+  vColor = aColor;  // linear light: the renderer converts the colours of the copies
   vEmission = aEmission.rgb;
   vParams = vec4(aParams.x, aParams.y, aParams.z + 2.0 * floor(aEmission.w * 100.0 + 0.5), aParams.w);  // z: burnt + 2 x metalness %
   gl_Position = uViewProj * world;
@@ -106,7 +112,7 @@ void main() {
   int slot = int(aUv.x + 0.5);
   vec4 albedo = texel(base + 2 * slot);
   vec4 extra = texel(base + 2 * slot + 1);
-  vColor = vec4(albedo.rgb, 1.0);
+  vColor = vec4(albedo.rgb, 1.0);  // palettes arrive in linear light
   vEmission = extra.rgb;
   vParams = vec4(albedo.a, 0.0, aParams.z + 2.0 * floor(extra.a * 100.0 + 0.5), aParams.w);
   gl_Position = uViewProj * vec4(world, 1.0);
@@ -136,7 +142,11 @@ vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toDisplay(vec3 x) {
   x *= uExposure;
   vec3 t = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-  return pow(t, vec3(1.0 / 2.2));
+  // The display curve t^(1/2.2) as a fit on square roots (within 0.003, under one step of an
+  // 8-bit channel): a pow is a log and an exp per channel, a software rasteriser's dearest
+  // per-pixel cost here.
+  vec3 r = sqrt(t);
+  return 0.980245 * r + 0.083132 * sqrt(r) - 0.065 * t;
 }
 float hash3(vec3 p) {
   p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
@@ -176,6 +186,7 @@ uniform vec4 uPointColor[8];  // linear rgb
 layout(location = 0) out vec4 fragColor;
 
 float sunShadow() {
+#if SHADOWS
   if (uShadowParams.x < 0.5 || vParams.w < 0.5) return 1.0;
   vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -189,6 +200,9 @@ float sunShadow() {
     lit = texture(uShadowMap, p);
   }
   return mix(1.0, lit, uShadowParams.y);
+#else
+  return 1.0;
+#endif
 }
 
 // Facades: a shop front at street level (glass, a frame every bay, a sign band), then floors of
@@ -246,26 +260,27 @@ void facade(vec3 n, inout vec3 base, inout vec3 emission, inout float gloss, ino
 
 void main() {
   vec3 n = normalize(vNormal);
-  vec3 base = toLinear(vColor.rgb);
-  vec3 emission = toLinear(vEmission);
+  vec3 base = vColor.rgb;  // linear already
+  vec3 emission = vEmission;
   float gloss = vParams.x;
   // z packs burnt (0/1) plus twice the metalness in hundredths.
-  bool burnt = mod(vParams.z, 2.0) > 0.5;
   float metal = floor(vParams.z * 0.5 + 0.01) / 100.0;
-  int pattern = int(vParams.y + 0.5);
   bool top = n.y > 0.5;
   float alongLong = (vSize.x > vSize.z ? vLocal.x + 0.5 * vSize.x : vLocal.z + 0.5 * vSize.z);
-  if (pattern == 1 && abs(n.y) < 0.5) {
-    facade(n, base, emission, gloss, metal);
-  } else if (pattern == 2 && top) {
+#if PATTERN == 1
+  if (abs(n.y) < 0.5) facade(n, base, emission, gloss, metal);
+#elif PATTERN == 2
+  if (top) {
     vec2 f = fract(vWorld.xz * 0.5);
     if (f.x < 0.03 || f.y < 0.03) base *= 0.8;
     base *= 0.92 + 0.16 * noise2(vWorld.xz * 0.7);
-  } else if (pattern == 3) {
-    if (!top || fract(alongLong / 6.0) > 0.5) discard;
-  } else if (pattern == 4) {
-    if (!top || fract(alongLong) > 0.5) discard;
-  } else if (pattern == 5 && top) {
+  }
+#elif PATTERN == 3
+  if (!top || fract(alongLong / 6.0) > 0.5) discard;
+#elif PATTERN == 4
+  if (!top || fract(alongLong) > 0.5) discard;
+#elif PATTERN == 5
+  if (top) {
     float r = min(vSize.x, vSize.z) * 0.5;
     vec2 p = vLocal.xz / r;
     float d = length(p);
@@ -273,11 +288,13 @@ void main() {
     bool h = (abs(p.x) < 0.36 && abs(p.y) < 0.07) || (abs(abs(p.x) - 0.3) < 0.07 && abs(p.y) < 0.42);
     if (ring) base = toLinear(vec3(0.95, 0.8, 0.15));
     else if (h) base = toLinear(vec3(0.95));
-  } else if (pattern == 6) {
-    float k = noise2(vWorld.xz * 1.7 + vWorld.y * 1.3) * 0.6 + noise2(vWorld.xz * 5.0 - vWorld.y * 3.0) * 0.4;
-    base *= 0.6 + 0.8 * k;
   }
-  if (burnt) {
+#elif PATTERN == 6
+  float k = noise2(vWorld.xz * 1.7 + vWorld.y * 1.3) * 0.6 + noise2(vWorld.xz * 5.0 - vWorld.y * 3.0) * 0.4;
+  base *= 0.6 + 0.8 * k;
+#endif
+#if BURNT
+  {
     // Burnt: charcoal mottled at two scales, with a few glowing embers.
     float k = hash3(floor(vWorld * 4.0)) * 0.6 + hash3(floor(vWorld * 1.3)) * 0.4;
     base = toLinear(mix(vec3(0.035, 0.03, 0.028), vec3(0.15, 0.12, 0.10), k));
@@ -285,6 +302,7 @@ void main() {
     metal = 0.0;
     if (k > 0.9) emission += vec3(0.5, 0.12, 0.02);
   }
+#endif
   // Physically based shading: GGX distribution, Smith visibility, Schlick Fresnel.
   vec3 v = normalize(uEye - vWorld);
   float ndv = max(dot(n, v), 1e-3);
@@ -301,13 +319,15 @@ void main() {
     float dd = ndh * ndh * (a2 - 1.0) + 1.0;
     float D = a2 / (3.14159 * dd * dd);
     float vis = 0.5 / (ndl * sqrt(ndv * ndv * (1.0 - a2) + a2) + ndv * sqrt(ndl * ndl * (1.0 - a2) + a2));
-    vec3 F = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+    float x = 1.0 - max(dot(h, v), 0.0), x2 = x * x;
+    vec3 F = f0 + (1.0 - f0) * (x2 * x2 * x);
     color = ((1.0 - F) * diffuse + F * (D * vis * 3.14159)) * uSunColor * ndl * sunShadow();
   }
   // Hemisphere light, and its reflection for the specular part.
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 r = reflect(-v, n);
-  vec3 envF = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - ndv, 5.0);
+  float y = 1.0 - ndv, y2 = y * y;
+  vec3 envF = f0 + (max(vec3(1.0 - rough), f0) - f0) * (y2 * y2 * y);
   vec3 env = mix(uAmbientGround, uAmbientSky * 1.3, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
   color += diffuse * ambient * (1.0 - envF) + env * envF * (1.0 - 0.6 * rough);
   for (int i = 0; i < uPointCount; ++i) {

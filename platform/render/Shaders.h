@@ -32,6 +32,18 @@ extern const Program kPost;
 // The UI: textured, coloured triangles in pixels.
 extern const Program kUi;
 
-std::string Shader(const char* body, Dialect dialect);
+// `defines` ("#define NAME value" lines) go right after the version line.
+std::string Shader(const char* body, Dialect dialect, const std::string& defines = {});
+
+// The lit programs come in variants that compile in only what a draw needs: a software
+// rasteriser runs both sides of every branch for every pixel, so a pattern, the burnt look
+// or the shadow lookup costs every pixel of every mesh unless left out.
+struct LitVariant {
+  int pattern = 0;  // MaterialPattern, 0 plain
+  bool burnt = false;
+  bool shadows = true;  // looks the sun's shadow map up
+  int Key() const { return pattern * 4 + (burnt ? 2 : 0) + (shadows ? 1 : 0); }
+};
+std::string LitDefines(const LitVariant& variant);
 
 }  // namespace cape::shaders

@@ -44,6 +44,16 @@ TEST(RenderGles, TheSameShadersRunOnOpenGlEs3) {
     GameObject* box = world.Spawn("Box");
     box->AddComponent<MeshFilter>();
     box->AddComponent<MeshRenderer>();
+    // A box of every pattern, burnt and not: each takes a program variant of its own.
+    for (int p = 0; p < kMaterialPatterns * 2; ++p) {
+      GameObject* o = world.Spawn("Patterned");
+      o->transform().setPosition({static_cast<float>(p % kMaterialPatterns) - 3, 0, 2.0f + static_cast<float>(p / kMaterialPatterns)});
+      o->AddComponent<MeshFilter>();
+      Material m;
+      m.pattern = static_cast<MaterialPattern>(p % kMaterialPatterns);
+      m.burnt = p >= kMaterialPatterns;
+      o->AddComponent<MeshRenderer>()->sharedMaterial = MaterialRef::Make(m);
+    }
     auto* line = world.Spawn("Line")->AddComponent<LineRenderer>();
     line->positions = {{-1, 1, 0}, {1, 2, 0}};
     world.Spawn("Fire")->AddComponent<ParticleSystem>()->ApplyPreset("fire");

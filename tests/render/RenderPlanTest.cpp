@@ -176,9 +176,13 @@ TEST_F(RenderPlanTest, SharedMaterialsCopiesAndTheBurntSwap) {
   const MaterialRef wreck = MaterialRef::Make(burnt);
   a->setSharedMaterial(wreck);
   const ViewPlan v = View();
-  ASSERT_EQ(v.opaque.size(), 1u);
-  EXPECT_EQ(v.opaque[0].instances[0].params.z, 1) << "the swapped renderer draws burnt";
-  EXPECT_EQ(v.opaque[0].instances[1].params.z, 0);
+  // Burnt and plain copies of one mesh draw in batches of their own (different programs).
+  ASSERT_EQ(v.opaque.size(), 2u);
+  for (const MeshBatch& batch : v.opaque) {
+    ASSERT_EQ(batch.instances.size(), 1u);
+    const bool isA = Vec3(batch.instances[0].model[3]) == a->transform().position();
+    EXPECT_EQ(batch.instances[0].params.z, isA ? 1 : 0) << (isA ? "the swapped renderer draws burnt" : "the other stays as it was");
+  }
 }
 
 TEST_F(RenderPlanTest, MaterialsReadFromDataInlineOrFromAFile) {

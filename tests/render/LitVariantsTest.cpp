@@ -1,0 +1,118 @@
+// The lit shader's variants (a pattern, the burnt look, the shadow lookup compiled in only where
+// a copy needs it): each one compiles, and each draws what the one shader with run-time
+// choices drew.
+#include <gtest/gtest.h>
+
+#include "platform/render/Camera.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenContext.h"
+#include "platform/render/RenderSystem.h"
+#include "tests/support/SceneTestContext.h"
+
+namespace cape {
+namespace {
+
+constexpr int kW = 160, kH = 90;
+
+struct LitVariants : ::testing::Test {
+  test::SceneTestContext world;
+  Camera* camera = nullptr;
+
+  void SetUp() override {
+    std::string why;
+    if (!MakeOffscreenContextCurrent(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
+    GameObject* cam = world.Spawn("Camera");
+    cam->tag = "MainCamera";
+    cam->transform().setPosition({0, 6, -9});
+    cam->transform().LookAt({0, 0, 0});
+    camera = cam->AddComponent<Camera>();
+    GameObject* sun = world.Spawn("Sun");
+    sun->transform().setEulerAngles({60, 0, 0});
+    sun->AddComponent<Light>()->shadows = LightShadows::Hard;
+  }
+
+  MeshRenderer* Box(Vec3 pos, Vec3 size, Material m) {
+    GameObject* o = world.Spawn("Box");
+    o->transform().setPosition(pos);
+    o->AddComponent<MeshFilter>()->size = size;
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->sharedMaterial = MaterialRef::Make(m);
+    return r;
+  }
+
+  // The frame's pixels (bottom row first); fails the test when it cannot draw.
+  std::vector<std::uint8_t> Draw() {
+    world.Step();
+    std::vector<std::uint8_t> px;
+    std::string error;
+    EXPECT_TRUE(world.engine.GetSystem<RenderSystem>()->DrawToPixels(kW, kH, px, &error)) << error;
+    return px;
+  }
+  Vec3 At(const std::vector<std::uint8_t>& px, Vec3 world) const {
+    const Vec3 s = camera->WorldToScreenPoint(world);
+    const int x = std::clamp(static_cast<int>(s.x * kW / camera->targetWidth()), 0, kW - 1);
+    const int y = std::clamp(static_cast<int>(s.y * kH / camera->targetHeight()), 0, kH - 1);
+    const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kW + x) * 4];
+    return Vec3(p[0], p[1], p[2]) / 255.0f;
+  }
+};
+
+TEST_F(LitVariants, EveryPatternBurntOrNotWithAndWithoutShadowsDraws) {
+  Material floor;
+  floor.color = {0.7f, 0.7f, 0.7f, 1};
+  Box({0, -0.05f, 0}, {30, 0.1f, 30}, floor);
+  for (int p = 0; p < kMaterialPatterns; ++p)
+    for (int burnt = 0; burnt < 2; ++burnt) {
+      Material m;
+      m.pattern = static_cast<MaterialPattern>(p);
+      m.burnt = burnt == 1;
+      Box({static_cast<float>(p) - 3, 0.5f, burnt * 1.5f}, {0.8f, 1, 0.8f}, m);
+    }
+  RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
+  for (int level : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High}) {
+    rs.quality = RenderQuality::Preset(level);
+    const auto px = Draw();
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(kW) * kH * 4) << "quality " << level;
+  }
+}
+
+TEST_F(LitVariants, BurntCopiesOfOneMaterialDrawCharredBesideTheirPlainTwin) {
+  Material white;
+  white.color = {0.9f, 0.9f, 0.9f, 1};
+  MeshRenderer* plain = Box({-1.5f, 1, 0}, {2, 2, 2}, white);
+  MeshRenderer* wreck = Box({1.5f, 1, 0}, {2, 2, 2}, white);
+  white.burnt = true;
+  wreck->setSharedMaterial(MaterialRef::Make(white));
+  const auto px = Draw();
+  const Vec3 a = At(px, plain->transform().position() + Vec3(0, 1, 0)), b = At(px, wreck->transform().position() + Vec3(0, 1, 0));
+  EXPECT_GT(a.x + a.y + a.z, 3 * (b.x + b.y + b.z)) << "plain " << a.x << ", burnt " << b.x;
+}
+
+TEST_F(LitVariants, TheShadowLookupDarkensWhatIsUnderACasterOnlyWhenShadowsAreOn) {
+  Material floor;
+  floor.color = {0.8f, 0.8f, 0.8f, 1};
+  Box({0, -0.05f, 0}, {30, 0.1f, 30}, floor);
+  Material roof;
+  roof.color = {0.5f, 0.1f, 0.1f, 1};
+  Box({0, 3, 0}, {3, 0.2f, 3}, roof);  // a canopy on no legs: its shadow falls behind it
+  RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
+  // The sun falls 60 degrees down towards +z: the canopy's shadow centre is 3 / tan 60 behind.
+  const Vec3 shaded(0, 0, 3 / std::tan(60 * Deg2Rad)), open(-6, 0, -3);
+  struct Case {
+    int level;
+    bool shadowed;
+  };
+  for (const Case c : {Case{RenderQuality::Low, false}, Case{RenderQuality::Medium, true}, Case{RenderQuality::High, true}}) {
+    rs.quality = RenderQuality::Preset(c.level);
+    const auto px = Draw();
+    const Vec3 in = At(px, shaded), out = At(px, open);
+    if (c.shadowed) EXPECT_LT(in.x, out.x * 0.8f) << "quality " << c.level << ": " << in.x << " vs " << out.x;
+    else EXPECT_NEAR(in.x, out.x, 0.05f) << "quality " << c.level << " has no shadows";
+  }
+}
+
+}  // namespace
+}  // namespace cape
