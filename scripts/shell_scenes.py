@@ -84,6 +84,12 @@ def progress_fields(path="/Canvas"):
     return {"LoadingScreen": path + "/Loading", "slider": path + "/Bar", "loadingText": path + "/Percent"}
 
 
+def menu_music():
+    """The generated menu piece, looping, at the player's music volume."""
+    return obj("MenuMusic", [{"type": "AudioSource", "fields": {"clip": "synth:music_menu_loop", "loop": True,
+                                                                "volume": 0.3, "music": True}}])
+
+
 def title(s="CAPE CITY", pos=(0, -80)):
     return label("Title", s, pos, (800, 90), (0.5, 1), (0.5, 1), 64, ACCENT, style=1)
 
@@ -194,6 +200,7 @@ def main_menu():
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         obj("GameManager", [{"type": "GameManager"}]),
+        menu_music(),
         obj("AdTimer", [{"type": "TimerAds", "fields": {"Timer": "/Canvas/Home/AdTimer",
                                                          "timeText": "/Canvas/Home/AdTimer/Clock"}}]),
         canvas([home, character_page, logic], [
@@ -245,6 +252,7 @@ def level_selection():
         buttons[-1]["components"][2]["fields"]["interactable"] = False
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
+        menu_music(),
         canvas([
             label("Heading", "Missions", (0, -60), (600, 70), (0.5, 1), (0.5, 1), 44, ACCENT, style=1),
             obj("Buttons", [rect((0, 0), (1, 1))], buttons),
