@@ -22,7 +22,9 @@ constexpr ALCint ALC_FORMAT_CHANNELS_SOFT = 0x1990, ALC_FORMAT_TYPE_SOFT = 0x199
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <dlfcn.h>
+#define CAPE_HAVE_EFX 1
 #else
 #define CAPE_HAVE_OPENAL 0
 #endif
@@ -45,6 +47,9 @@ struct Api {
 #define CAPE_AL_POINTER(f) decltype(&::f) f = nullptr;
   CAPE_AL_FUNCTIONS(CAPE_AL_POINTER)
 #undef CAPE_AL_POINTER
+  // For the effects extension (street reverb); null where the library lacks them.
+  void* (*alGetProcAddress)(const ALchar*) = nullptr;
+  void (*alSource3i)(ALuint, ALenum, ALint, ALint, ALint) = nullptr;
   bool ok = false;
   std::string error;
 };
@@ -93,6 +98,8 @@ const Api& Library() {
   }
     CAPE_AL_FUNCTIONS(CAPE_AL_LOOKUP)
 #undef CAPE_AL_LOOKUP
+    api.alGetProcAddress = reinterpret_cast<void* (*)(const ALchar*)>(dlsym(lib, "alGetProcAddress"));
+    api.alSource3i = reinterpret_cast<void (*)(ALuint, ALenum, ALint, ALint, ALint)>(dlsym(lib, "alSource3i"));
     api.ok = true;
 #endif
   });
@@ -110,7 +117,13 @@ struct OpenAlBackend::Impl {
   struct Source {
     ALuint name = 0;
     std::uint64_t seek = 0;
+    bool wet = false;  // sends to the street reverb
   };
+  // The street reverb (the effects extension, where the device has it): one effect in one
+  // slot, fed by every placed voice; music and interface sounds (not placed) stay dry.
+  ALuint reverbEffect = 0, reverbSlot = 0;
+  decltype(&::alDeleteSources) deleteEffects = nullptr, deleteSlots = nullptr;
+  void (*slotInt)(ALuint, ALenum, ALint) = nullptr;
   struct Buffer {
     std::weak_ptr<const AudioClip> clip;
     ALuint name = 0;
@@ -126,6 +139,13 @@ struct OpenAlBackend::Impl {
         al.alDeleteSources(1, &s.name);
       }
       for (auto& [clip, b] : buffers) al.alDeleteBuffers(1, &b.name);
+#if defined(CAPE_HAVE_EFX)
+      if (reverbSlot) {
+        slotInt(reverbSlot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+        deleteSlots(1, &reverbSlot);
+      }
+      if (reverbEffect) deleteEffects(1, &reverbEffect);
+#endif
       al.alcMakeContextCurrent(nullptr);
       al.alcDestroyContext(context);
     }
@@ -144,7 +164,63 @@ struct OpenAlBackend::Impl {
     const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};  // at, up
     al.alListenerfv(AL_ORIENTATION, orientation);
     al.alListenerf(AL_GAIN, 1);
+    MakeReverb();
     return true;
+  }
+
+  // A short, bright reflection of walls close by (a street between buildings), in the spirit
+  // of the recordings' software reverb: early echoes at 15 ms, a tail of under a second.
+  void MakeReverb() {
+#if defined(CAPE_HAVE_EFX)
+    if (!al.alGetProcAddress || !al.alSource3i || !al.alcIsExtensionPresent(device, "ALC_EXT_EFX")) return;
+    auto get = [&](const char* name) { return al.alGetProcAddress(name); };
+    auto genEffects = reinterpret_cast<LPALGENEFFECTS>(get("alGenEffects"));
+    auto effecti = reinterpret_cast<LPALEFFECTI>(get("alEffecti"));
+    auto effectf = reinterpret_cast<LPALEFFECTF>(get("alEffectf"));
+    auto genSlots = reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(get("alGenAuxiliaryEffectSlots"));
+    deleteEffects = reinterpret_cast<decltype(deleteEffects)>(get("alDeleteEffects"));
+    deleteSlots = reinterpret_cast<decltype(deleteSlots)>(get("alDeleteAuxiliaryEffectSlots"));
+    slotInt = reinterpret_cast<decltype(slotInt)>(get("alAuxiliaryEffectSloti"));
+    if (!genEffects || !effecti || !effectf || !genSlots || !deleteEffects || !deleteSlots || !slotInt) return;
+    al.alGetError();
+    genEffects(1, &reverbEffect);
+    effecti(reverbEffect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+    if (al.alGetError() != AL_NO_ERROR) {
+      if (reverbEffect) deleteEffects(1, &reverbEffect);
+      reverbEffect = 0;
+      return;
+    }
+    const std::pair<ALenum, ALfloat> settings[] = {
+        {AL_REVERB_DENSITY, 1.0f},          {AL_REVERB_DIFFUSION, 0.75f},
+        {AL_REVERB_GAIN, 0.3f},             {AL_REVERB_GAINHF, 0.75f},
+        {AL_REVERB_DECAY_TIME, 0.85f},      {AL_REVERB_DECAY_HFRATIO, 0.7f},
+        {AL_REVERB_REFLECTIONS_GAIN, 0.5f}, {AL_REVERB_REFLECTIONS_DELAY, 0.015f},
+        {AL_REVERB_LATE_REVERB_GAIN, 0.6f}, {AL_REVERB_LATE_REVERB_DELAY, 0.025f},
+    };
+    for (auto [param, value] : settings) effectf(reverbEffect, param, value);
+    genSlots(1, &reverbSlot);
+    if (al.alGetError() != AL_NO_ERROR) reverbSlot = 0;
+    if (reverbSlot) slotInt(reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(reverbEffect));
+    if (al.alGetError() != AL_NO_ERROR && reverbSlot) {
+      deleteSlots(1, &reverbSlot);
+      reverbSlot = 0;
+    }
+    if (!reverbSlot) {
+      deleteEffects(1, &reverbEffect);
+      reverbEffect = 0;
+    }
+#endif
+  }
+
+  // Placed voices send to the street reverb.
+  void Send([[maybe_unused]] Source& src, [[maybe_unused]] const VoiceMix& v, [[maybe_unused]] bool fresh) {
+#if defined(CAPE_HAVE_EFX)
+    if (!reverbSlot) return;
+    const bool wet = glm::length(v.pan) > 1e-4f;
+    if (!fresh && wet == src.wet) return;
+    al.alSource3i(src.name, AL_AUXILIARY_SEND_FILTER, wet ? static_cast<ALint>(reverbSlot) : AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+    src.wet = wet;
+#endif
   }
 
   ALuint BufferFor(const AudioClipRef& clip) {
@@ -217,12 +293,14 @@ struct OpenAlBackend::Impl {
         al.alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
         Apply(s, v);
         al.alSourcef(s, AL_SEC_OFFSET, static_cast<ALfloat>(v.position));
+        Source& fresh = sources[v.id] = Source{s, v.seek};
+        Send(fresh, v, true);
         if (!hold) al.alSourcePlay(s);
-        sources[v.id] = Source{s, v.seek};
         continue;
       }
       Source& src = found->second;
       Apply(src.name, v);
+      Send(src, v, false);
       if (src.seek != v.seek) {
         al.alSourcef(src.name, AL_SEC_OFFSET, static_cast<ALfloat>(v.position));
         src.seek = v.seek;
@@ -295,6 +373,7 @@ bool OpenAlBackend::Render(std::int16_t* out, int frames) {
 
 std::size_t OpenAlBackend::sourceCount() const { return impl_->sources.size(); }
 std::size_t OpenAlBackend::bufferCount() const { return impl_->buffers.size(); }
+bool OpenAlBackend::streetReverb() const { return impl_->reverbSlot != 0; }
 
 #else  // no OpenAL headers at build time: the silent backend is the only one
 
@@ -310,6 +389,7 @@ void OpenAlBackend::Mix(const MixFrame&) {}
 bool OpenAlBackend::Render(std::int16_t*, int) { return false; }
 std::size_t OpenAlBackend::sourceCount() const { return 0; }
 std::size_t OpenAlBackend::bufferCount() const { return 0; }
+bool OpenAlBackend::streetReverb() const { return false; }
 
 #endif
 

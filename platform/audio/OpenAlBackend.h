@@ -5,7 +5,8 @@
 //
 // Sound is mixed relative to a listener at the origin: the audio system already computed each
 // voice's gain (distance attenuation included) and its direction from the listener, so OpenAL
-// only pans (no distance model of its own).
+// only pans (no distance model of its own). Where the device has the effects extension, placed
+// voices also feed a small street reverb (music and interface sounds, not placed, stay dry).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ public:
   // OpenAL sources and buffers alive now.
   std::size_t sourceCount() const;
   std::size_t bufferCount() const;
+  // Whether placed voices feed the street reverb (the device has the effects extension).
+  bool streetReverb() const;
 
   struct Impl;
 

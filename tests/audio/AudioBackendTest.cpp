@@ -201,6 +201,42 @@ TEST_F(OpenAlBackendTest, PlacedSoundComesFromItsSide) {
   }
 }
 
+TEST_F(OpenAlBackendTest, PlacedSoundsRingOnInTheStreetReverbMusicStaysDry) {
+  if (!backend->streetReverb()) GTEST_SKIP() << "the OpenAL device has no effects extension";
+  // A 0.05 s burst, then what follows it: silence for a dry voice, the street's echo for a
+  // placed one.
+  AudioClip c;
+  c.frequency = 44100;
+  for (int i = 0; i < 2205; ++i) c.samples.push_back(static_cast<std::int16_t>((i % 50 < 25 ? 1 : -1) * 16000));
+  const AudioClipRef burst = AudioClipRef::Make(std::move(c));
+  struct Case {
+    const char* what;
+    float spatialBlend;
+    bool echoes;
+  } cases[] = {{"placed (a street sound)", 1, true}, {"not placed (music, interface)", 0, false}};
+  for (const Case& k : cases) {
+    auto* s = world.SpawnWith<AudioSource>("Burst");
+    s->clip = burst;
+    s->spatialBlend = k.spatialBlend;
+    s->minDistance = 10;
+    s->transform().setPosition({3, 0, 0});  // straight ahead
+    s->Play();
+    world.Step();
+    std::vector<std::int16_t> out(2 * 4410);
+    backend->Render(out.data(), 2205 + 441);  // the burst and 10 ms more
+    backend->Render(out.data(), 4410);        // the next 0.1 s
+    double energy = 0;
+    for (std::int16_t x : out) energy += (x / 32768.0) * (x / 32768.0);
+    const double rms = std::sqrt(energy / static_cast<double>(out.size()));
+    if (k.echoes) EXPECT_GT(rms, 3e-3) << k.what;
+    else EXPECT_LT(rms, 5e-4) << k.what;
+    world.engine.DestroyImmediate(&s->gameObject());
+    world.Step();
+    backend->Render(out.data(), 44100 / 10 * 1);  // let any tail die out before the next case
+    for (int i = 0; i < 10; ++i) backend->Render(out.data(), 4410);
+  }
+}
+
 TEST_F(OpenAlBackendTest, FinishedOneShotsFreeTheirSourcesAndBuffers) {
   AudioSource* s = world.SpawnWith<AudioSource>("Gun");
   {
