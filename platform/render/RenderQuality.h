@@ -10,7 +10,7 @@ struct RenderQuality {
   int level = Medium;          // the preset these values came from (Low..High)
   bool shadows = true;         // sun shadows at all
   int shadowResolution = 512;  // the shadow map's side in pixels (256..4096)
-  float renderScale = 0.7f;    // fraction of the window's pixels drawn, then scaled up (0.5..1)
+  float renderScale = 0.6f;    // fraction of the window's pixels drawn, then scaled up (0.5..1)
   float drawDistance = 300;    // metres; nothing farther is drawn (50..1000)
   bool fxaa = false;           // edge smoothing of the finished picture
   int pointLights = 4;         // point lights (lamps, fires) that light a view (0..8)
@@ -26,7 +26,7 @@ struct RenderQuality {
         q.shadowDistance = 0; q.detailCulling = 0.012f;
         break;
       case Medium:
-        q.shadows = true; q.shadowResolution = 512; q.renderScale = 0.7f; q.drawDistance = 300; q.fxaa = false; q.pointLights = 4;
+        q.shadows = true; q.shadowResolution = 512; q.renderScale = 0.6f; q.drawDistance = 300; q.fxaa = false; q.pointLights = 4;
         q.shadowDistance = 45; q.detailCulling = 0.006f;
         break;
       default:

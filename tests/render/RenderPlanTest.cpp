@@ -328,6 +328,30 @@ TEST_F(RenderPlanTest, BigFloorsAreDrawnAfterTheSmallThingsOnThem) {
   EXPECT_FLOAT_EQ(v.opaque[0].instances[0].model[3].z, 12.0f);
 }
 
+TEST_F(RenderPlanTest, FloorsLeaveTheShadowMapToWhatStandsOnThem) {
+  world.Spawn("Sun")->AddComponent<Light>()->transform().setEulerAngles({50, 30, 0});
+  struct Case {
+    const char* what;
+    Vec3 at, scale;
+    bool casts;
+  } cases[] = {
+      {"a street slab, top at 0.05 m", {0, 0, 10}, {14, 0.1f, 40}, false},
+      {"a kerb, top at 0.15 m", {4, 0.075f, 10}, {0.3f, 0.15f, 30}, false},
+      {"a box standing on it", {0, 1, 10}, {2, 2, 2}, true},
+      {"a slab lifted to 3 m (a canopy)", {0, 3, 12}, {4, 0.1f, 4}, true},
+  };
+  for (const Case& c : cases) {
+    MeshRenderer* r = Box(c.at);
+    r->transform().setLocalScale(c.scale);
+    const FramePlan p = rs.BuildFramePlan(960, 540);
+    ASSERT_TRUE(p.shadow.enabled);
+    std::size_t casters = 0;
+    for (const MeshBatch& b : p.shadow.casters) casters += b.instances.size();
+    EXPECT_EQ(casters, c.casts ? 1u : 0u) << c.what;
+    world.engine.DestroyImmediate(&r->gameObject());
+  }
+}
+
 TEST_F(RenderPlanTest, TheGraphicsQualityIsHonoured) {
   world.Spawn("Sun")->AddComponent<Light>()->transform().setEulerAngles({50, 30, 0});
   Box({0, 0, 10});
@@ -340,7 +364,7 @@ TEST_F(RenderPlanTest, TheGraphicsQualityIsHonoured) {
     bool fxaa;
     std::size_t boxes;
   };
-  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.7f, false, 3},
+  for (const Case& c : {Case{RenderQuality::Low, false, 0.5f, false, 1}, Case{RenderQuality::Medium, true, 0.6f, false, 3},
                         Case{RenderQuality::High, true, 1.0f, true, 3}}) {
     rs.quality = RenderQuality::Preset(c.level);
     const FramePlan p = rs.BuildFramePlan(960, 540);
