@@ -486,7 +486,7 @@ struct GlRenderer::Impl {
   // `use` (lit draws) binds the program for a copy and says whether it can be drawn; copies in
   // a row that take the same program share a draw call.
   // `linear`: the copies' colours and emissions go to linear light (plain lit meshes; the
-  // lit shaders take them so, which saves a pow per channel for every vertex).
+  // lit shaders take them so: a pow per channel per copy here instead of per pixel).
   void DrawBatches(const std::vector<MeshBatch>& batches, const std::function<bool(const MeshInstance&)>& use = {},
                    const std::function<int(const MeshInstance&)>& keyOf = {}, bool linear = false) {
     staging.clear();
