@@ -151,6 +151,22 @@ TEST(GameUI, VehicleCameraOnAVehicleThatIsNotACarShowsNoDashboard) {
   EXPECT_FALSE(rig.tachometer->activeSelf());
 }
 
+TEST(GameUI, MiniMapTurnsWithTheVehicleCameraWhileDriving) {
+  MapRig rig;
+  Camera* mini = rig.world.SpawnWith<Camera>("MiniMapCamera");
+  GameObject* plane = rig.world.Spawn("MapPlane");
+  plane->transform().setPosition(Vec3(0, 45, 0));
+  rig.ui->mapUI.miniMapView.reset(mini);
+  rig.ui->mapUI.mapPlane.reset(&plane->transform());
+  rig.ui->player.reset(&rig.world.Spawn("Hero")->transform());
+  rig.vehicleCam->transform().setRotation(Euler(Vec3(10, 70, 0)));  // behind a car heading 70
+  rig.world.Step(1);
+  EXPECT_NEAR(Angle(mini->transform().rotation(), Euler(Vec3(90, 180, 0))), 0, 0.01f);  // on foot, no camera
+  rig.vehicleCam->set_enabled(true);
+  rig.world.Step(1);
+  EXPECT_NEAR(Angle(mini->transform().rotation(), Euler(Vec3(90, 250, 0))), 0, 0.01f);
+}
+
 struct BadCase {
   const char* name;
   const char* component;
