@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "missions/Level.h"
-#include "missions/My_Level.h"
+#include "missions/MissionLevel.h"
 #include "missions/My_Level_Manager.h"
 #include "missions/ObjectiveTarget.h"
 #include "platform/core/Engine.h"
@@ -31,11 +30,9 @@ Transform* ObjectiveMarker::CurrentTarget() const {
   if (index < 0 || index >= static_cast<int>(manager->My_Levels.size())) return nullptr;
   const GameObject* mission = manager->My_Levels[index].get();
   if (!mission || !mission->activeInHierarchy()) return nullptr;
-  const std::vector<Ref<GameObject>>* objectives = nullptr;
-  if (const auto* l = mission->GetComponent<My_Level>()) objectives = &l->objectives;
-  else if (const auto* l = mission->GetComponent<Level>()) objectives = &l->objectives;
-  if (!objectives) return nullptr;
-  for (const auto& o : *objectives) {
+  const auto* level = mission->GetComponent<MissionLevel>();
+  if (!level) return nullptr;
+  for (const auto& o : level->objectives) {
     if (!o || !o->activeInHierarchy()) continue;
     if (const auto* t = o->GetComponent<ObjectiveTarget>())
       if (GameObject* standing = t->FirstStanding()) return &standing->transform();
