@@ -45,7 +45,8 @@ void ObjectiveMarker::LateUpdate() {
   target = CurrentTarget();
   RectTransform* box = icon.get();
   Camera* cam = Camera::main();
-  const bool shown = target && box && cam;
+  // A frozen game (an end panel, the pause menu) shows no pointer over its panels.
+  const bool shown = target && box && cam && Time::timeScale() > 0;
   if (box) box->gameObject().SetActive(shown);
   if (!shown) return;
 

@@ -3,7 +3,7 @@
 // is in view, held at the screen's edge (with a chevron towards it) while it is out of view or
 // behind the camera, and the distance from the player in metres. The objective is the first
 // active one of the current mission that has a place: a trigger volume, or targets to follow.
-// Objectives without a place (a wanted level to shake off) show no icon.
+// Objectives without a place (a wanted level to shake off) show no icon, nor does a frozen game.
 #include "platform/data/Reflection.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -93,6 +93,15 @@ TEST(ObjectiveMarker, HiddenWithoutAMissionOrAPlace) {
   placeless.world.Step(2);
   EXPECT_FALSE(placeless.iconObject->activeSelf());
 
+  MarkerRig frozen;  // an end panel or the pause menu holds the game
+  frozen.world.Step();
+  Time::setTimeScale(0);
+  frozen.world.Step();
+  EXPECT_FALSE(frozen.iconObject->activeSelf());
+  Time::setTimeScale(1);
+  frozen.world.Step();
+  EXPECT_TRUE(frozen.iconObject->activeSelf());
+
   MarkerRig done;  // the objective is over
   done.world.Step();
   done.objective->SetActive(false);
