@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the scene data of the screens between launch and a mission (assets/scenes/Splash.json,
-MainMenu.json, Intro.json, DifficultLoading.json, LevelSelection.json, LevelLoading.json).
+MainMenu.json, Intro.json, DifficultLoading.json, LevelSelection.json, LevelLoading.json) and the
+padlock picture of locked buttons (assets/ui/lock.png).
 The screens share one look: one font, one palette, buttons at least 56 units high."""
 import json
 import os
+import struct
 import sys
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -231,18 +234,71 @@ def loading_screen(component, what):
 
 
 LEVELS = 5
+LOCK_PICTURE = "ui/lock.png"
+
+
+def padlock_png(size=64):
+    """A white padlock on transparent ground: a shackle ring over a rounded body with a keyhole."""
+    rows = []
+    for y in range(size):
+        row = bytearray([0])  # PNG filter: none
+        for x in range(size):
+            u, v = (x + 0.5) / size, (y + 0.5) / size  # v grows downwards
+            body = 0.18 <= u <= 0.82 and 0.45 <= v <= 0.92
+            corner = min(abs(u - 0.18), abs(u - 0.82)) < 0.06 and min(abs(v - 0.45), abs(v - 0.92)) < 0.06
+            if corner:
+                cu = 0.24 if u < 0.5 else 0.76
+                cv = 0.51 if v < 0.7 else 0.86
+                body = (u - cu) ** 2 + (v - cv) ** 2 <= 0.06 ** 2 or (abs(u - 0.5) < 0.26 and abs(v - 0.685) < 0.175)
+            r = ((u - 0.5) ** 2 + (v - 0.45) ** 2) ** 0.5
+            shackle = 0.19 <= r <= 0.27 and v <= 0.45
+            keyhole = ((u - 0.5) ** 2 + (v - 0.64) ** 2 <= 0.07 ** 2) or (abs(u - 0.5) < 0.03 and 0.64 <= v <= 0.8)
+            on = (body and not keyhole) or shackle
+            row += bytes([255, 255, 255, 255 if on else 0])
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+def mission_pictures():
+    """The briefing picture of each mission, as the gameplay scene's mission list names them."""
+    gameplay = json.load(open(os.path.join(ROOT, "assets/scenes/Gameplay.json")))
+
+    def find(objects):
+        for o in objects:
+            for c in o.get("components", []):
+                if c["type"] == "My_Level_Manager":
+                    return c.get("fields", {}).get("My_obj_images", [])
+            found = find(o.get("children", []))
+            if found is not None:
+                return found
+        return None
+    return find(gameplay["objects"]) or []
+
+
+def level_button(i, x, picture):
+    """Mission i: its briefing picture above its name; a padlock covers it until it is unlocked."""
+    face = [obj("Label", [rect((0, 0), (1, 0), (0, 40), (0, 26)), text("Mission %d" % (i + 1), 22)])]
+    if picture:
+        face.insert(0, obj("Picture", [rect((0.5, 1), (0.5, 1), (136, 102), (0, -58)),
+                                       image(WHITE, picture, preserveAspect=True)]))
+    lock = obj("Lock", [rect((0, 0), (1, 1)), image(LOCK)], [
+        obj("Padlock", [rect((0.5, 0.5), (0.5, 0.5), (64, 64), (0, 22)), image(ACCENT, LOCK_PICTURE)])])
+    b = obj("Level%d" % (i + 1), [rect((0.5, 0.5), (0.5, 0.5), (160, 170), (x, 0)), image(BUTTON),
+                                  {"type": "Button", "fields": {"interactable": False, "onClick": [
+                                      call("/Canvas", "Level_Selection", "PlayButtonAudio"),
+                                      call("/Canvas", "Level_Selection", "click_level_btn", i)]}}],
+            face + [lock])
+    return b
 
 
 def level_selection():
-    buttons = []
-    for i in range(LEVELS):
-        x = (i - (LEVELS - 1) / 2) * 170
-        buttons.append(button("Level%d" % (i + 1), "Mission %d" % (i + 1), (x, 0), [
-            call("/Canvas", "Level_Selection", "PlayButtonAudio"),
-            call("/Canvas", "Level_Selection", "click_level_btn", i)], (150, 150), label_size=22,
-            children=[obj("Lock", [rect((0, 0), (1, 1)), image(LOCK)],
-                          [label("Padlock", "LOCKED", (0, -45), (150, 30), font=18, color=ACCENT, style=1)])]))
-        buttons[-1]["components"][2]["fields"]["interactable"] = False
+    pictures = mission_pictures()
+    buttons = [level_button(i, (i - (LEVELS - 1) / 2) * 178, pictures[i] if i < len(pictures) else "")
+               for i in range(LEVELS)]
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         canvas([
@@ -270,6 +326,8 @@ def main():
         "DifficultLoading.json": loading_screen("Diffcultloading", "the city"),
         "LevelSelection.json": level_selection(), "LevelLoading.json": loading_screen("Loading", "the mission"),
     }
+    with open(os.path.join(ROOT, "assets", LOCK_PICTURE), "wb") as f:
+        f.write(padlock_png())
     for name, data in scenes.items():
         with open(os.path.join(ROOT, "assets/scenes", name), "w") as f:
             json.dump(data, f, indent=1)
