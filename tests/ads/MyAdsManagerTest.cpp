@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/MyAdsManager.h"
+#include "ads/AdRequests.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/kit/ads/AdNetworks.h"
 #include "tests/support/SceneTestContext.h"
@@ -105,6 +106,51 @@ TEST(MyAdsManagerTest, ARewardedAdPaysOnceWatchedAndNotWhenClosedEarly) {
     EXPECT_EQ(AudioListener::volume(), 1.0f);
     EXPECT_FALSE(AudioListener::pause());
   }
+}
+
+// A menu's rewarded button pays through its own callbacks once the ad is watched; a failed
+// load pays nothing, and a button whose scene is gone before the ad ends pays nothing either.
+TEST(MyAdsManagerTest, ARewardedButtonPaysOnlyForAWatchedAdWhileItLives) {
+  struct Case {
+    const char* name;
+    bool fill, destroyWhileShowing;
+    int paid;
+  } cases[] = {{"watched", true, false, 1}, {"no fill", false, false, 0}, {"button gone", true, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsWorld w(c.fill, c.fill);
+    w.world.RunSeconds(2);
+    auto* button = w.world.SpawnWith<AdRequests>("CoinButton");
+    int paid = 0;
+    button->onRewarded.AddListener([&] { ++paid; });
+    button->ShowRewarded();
+    EXPECT_EQ(w.net().fullScreenShowing(), c.fill);
+    if (c.destroyWhileShowing) {
+      Destroy(&button->gameObject());
+      w.world.Step();
+    }
+    w.world.RunSeconds(2.5f);
+    w.net().CloseFullScreen();
+    w.world.RunSeconds(1);
+    EXPECT_EQ(paid, c.paid);
+    if (!c.destroyWhileShowing) EXPECT_EQ(button->rewardsGiven, c.paid);
+    EXPECT_EQ(AudioListener::volume(), 1.0f);
+  }
+}
+
+// A screen that wants the banner shows it while it is active and hides it when it closes.
+TEST(MyAdsManagerTest, TheBannerFollowsTheScreenThatAsksForIt) {
+  AdsWorld w;
+  w.world.RunSeconds(2);
+  GameObject* screen = w.world.Spawn("Home");
+  screen->SetActive(false);
+  screen->AddComponent<AdRequests>()->bannerWhileShown = true;
+  ASSERT_TRUE(w.ads->bannerView());
+  EXPECT_FALSE(w.ads->bannerView()->visible());
+  screen->SetActive(true);
+  EXPECT_TRUE(w.ads->bannerView()->visible());
+  screen->SetActive(false);
+  EXPECT_FALSE(w.ads->bannerView()->visible());
 }
 
 TEST(MyAdsManagerTest, AFullScreenAdSilencesTheGameUntilItCloses) {
