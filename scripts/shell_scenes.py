@@ -113,7 +113,8 @@ def splash():
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         obj("Ads", [{"type": "AdNetworkConfig"},
-                    {"type": "MyAdsManager", "fields": {"adsType": 0, "adPriority": 0, "canShowVidnetBanner": True}}]),
+                    {"type": "MyAdsManager", "fields": {"adsType": 0, "adPriority": 0, "canShowVidnetBanner": True,
+                                                     "AdmobBannerPosition": 1, "VidnetBannerPosition": 4}}]),
         obj("Listener", [{"type": "AudioListener"}]),
         obj("Splash", [{"type": "Splash", "fields": dict(progress_fields(), PrivacyP="/Canvas/Privacy")}]),
         obj("Connectivity", [{"type": "internetChecker", "fields": {"AlertCanvas": "/Canvas/Alert"}}]),
@@ -123,21 +124,82 @@ def splash():
     ]}
 
 
-CHARACTERS = [
-    ("Cape", 0, 70, 60, 55, [0.85, 0.2, 0.2, 1]),
-    ("Nightwing", 1500, 90, 55, 70, [0.15, 0.3, 0.8, 1]),
-    ("Volt", 3000, 80, 95, 80, [0.95, 0.8, 0.1, 1]),
+CHARACTERS = [  # name, price, speed, strength, height
+    ("Cape", 0, 70, 60, 55),
+    ("Nightwing", 1500, 90, 55, 70),
+    ("Volt", 3000, 80, 95, 80),
 ]
+STAND_TEXTURE = "CharacterStand"
+STAND_VIEW = (280, 320)  # units of the character page; the texture is drawn at 1.2 pixels a unit
+
+
+def player_figures():
+    """The look (HumanoidFigure fields) of each playable character of the gameplay scene, by its
+    character index, so that the stand shows the heroes as they play."""
+    gameplay = json.load(open(os.path.join(ROOT, "assets/scenes/Gameplay.json")))
+    looks = {}
+    for o in gameplay["objects"]:
+        comps = {c["type"]: c.get("fields", {}) for c in o.get("components", [])}
+        if "HumanoidFigure" in comps and "PlayerHealthManager" in comps:
+            looks[comps["PlayerHealthManager"].get("characterIndex", 0)] = comps["HumanoidFigure"]
+    return [looks.get(i, {"style": 0}) for i in range(len(CHARACTERS))]
+
+
+def character_stand():
+    """The heroes on a turning stand, filmed into a texture that the character page shows. Each
+    hero is a child of the turntable; the character screen shows one at a time."""
+    heroes = []
+    for i, ((name, price, speed, strength, height), look) in enumerate(zip(CHARACTERS, player_figures())):
+        hero = obj("Character%d" % i, [
+            {"type": "CharacterDetails", "fields": {"price": price, "speed": speed, "strength": strength,
+                                                    "height": height}},
+            {"type": "Animator", "fields": {"controller": "animators/Humanoid.json"}},
+            {"type": "HumanoidFigure", "fields": look}], active=(i == 0))
+        hero["position"] = [0, 0.12, 0]
+        heroes.append(hero)
+    turntable = obj("Turntable", [{"type": "rotate_object", "fields": {"y": 1.2}}], heroes)
+    turntable["euler"] = [0, 180, 0]  # the heroes face the camera first
+    disc = obj("Disc", [{"type": "MeshFilter", "fields": {"mesh": "cylinder", "size": [1.7, 0.12, 1.7]}},
+                        {"type": "MeshRenderer", "fields": {"sharedMaterial": {"color": [0.18, 0.2, 0.3, 1],
+                                                                               "smoothness": 0.6}}}])
+    disc["position"] = [0, 0.06, 0]
+    rim = obj("Rim", [{"type": "MeshFilter", "fields": {"mesh": "cylinder", "size": [1.8, 0.04, 1.8]}},
+                      {"type": "MeshRenderer", "fields": {"sharedMaterial": {"color": ACCENT, "smoothness": 0.4}}}])
+    rim["position"] = [0, 0.02, 0]
+    camera = obj("Camera", [{"type": "Camera", "fields": {
+        "fieldOfView": 34, "nearClipPlane": 0.3, "farClipPlane": 20, "clearFlags": 2, "clearColor": PANEL,
+        "targetTexture": STAND_TEXTURE, "targetTextureWidth": int(STAND_VIEW[0] * 1.2),
+        "targetTextureHeight": int(STAND_VIEW[1] * 1.2)}}])
+    camera["position"] = [0, 1.35, -3.9]
+    camera["euler"] = [7, 0, 0]
+    light = obj("Light", [{"type": "Light", "fields": {"lightType": 1, "intensity": 1.2}}])
+    light["euler"] = [35, 25, 0]
+    return obj("CharacterStand", children=[disc, rim, turntable, camera, light])
+
+
+def native_ad_panel(path="/Canvas/Home/NativeAd"):
+    """A sponsored card beside the menu, filled from the native ad the ad manager holds."""
+    def raw(name, size, pos):
+        return obj(name, [rect((0.5, 0.5), (0.5, 0.5), size, pos), {"type": "RawImage"}])
+    return obj("NativeAd", [rect((1, 0.5), (1, 0.5), (230, 250), (-135, 10)), image(PANEL),
+                            {"type": "NativeAdHandler", "fields": {
+                                "adNativePanel": path, "adIcon": path + "/Icon", "adChoices": path + "/Choices",
+                                "adBodyImage": path + "/Picture", "adHeadline": path + "/Headline",
+                                "adBodyText": path + "/Body", "adCallToAction": path + "/Action/Label",
+                                "adAdvertiser": path + "/Advertiser"}}], [
+        label("Sponsored", "Ad", (-95, 108), (40, 24), font=16, color=ACCENT, style=1),
+        raw("Choices", (20, 20), (100, 108)),
+        raw("Icon", (40, 40), (-85, 70)),
+        label("Headline", "", (25, 74), (160, 44), font=15, style=1),
+        label("Advertiser", "", (25, 42), (160, 20), font=13, color=MUTED),
+        obj("PictureBack", [rect((0.5, 0.5), (0.5, 0.5), (206, 70), (0, -2)), image(BUTTON)]),
+        raw("Picture", (206, 70), (0, -2)),
+        label("Body", "", (0, -50), (210, 40), font=15, color=MUTED),
+        button("Action", "", (0, -98), [], (180, 48), color=ACCENT, label_size=18),
+    ])
 
 
 def main_menu():
-    cards = []
-    for i, (name, price, speed, strength, height, color) in enumerate(CHARACTERS):
-        cards.append(obj("Character%d" % i, [rect((0.5, 0.5), (0.5, 0.5), (220, 260), (-170, 20)), image(color),
-                                             {"type": "CharacterDetails", "fields": {
-                                                 "price": price, "speed": speed, "strength": strength,
-                                                 "height": height}}],
-                         [label("Name", name, (0, -100), (220, 40), font=28, style=1)], active=(i == 0)))
 
     def bar(name, y):
         return [label(name + "Label", name, (120, y), (140, 30), font=20, color=MUTED),
@@ -146,19 +208,23 @@ def main_menu():
                                    image(ACCENT, "rounded", type=3, fillMethod=0, fillAmount=0)])]
 
     page = "/Canvas/CharacterPage"
-    character_page = obj("CharacterPage", [rect((0, 0), (1, 1))], [
+    character_page = obj("CharacterPage", [rect((0, 0), (1, 1)), {"type": "AdRequests", "fields": {
+        "onRewarded": [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour", "coinads")]}}], [
         label("Heading", "Choose your hero", (0, -50), (600, 60), (0.5, 1), (0.5, 1), 36, ACCENT, style=1),
         label("Coins", "0", (-110, -50), (200, 50), (1, 1), (1, 1), 28, ACCENT),
-        obj("Stand", [rect((0.5, 0.5), (0.5, 0.5), (960, 540))], cards),
-        button("Previous", "<", (-330, 20), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour",
+        obj("Stand", [rect((0.5, 0.5), (0.5, 0.5), STAND_VIEW, (-170, 35)),
+                      {"type": "RawImage", "fields": {"texture": STAND_TEXTURE}}]),
+        button("Previous", "<", (-350, 35), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour",
                                                   "ShowPreviousCharacter")], (64, 64), label_size=32),
-        button("Next", ">", (-10, 20), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour",
+        button("Next", ">", (10, 35), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour",
                                               "ShowNextCharacter")], (64, 64), label_size=32),
-        obj("Lock", [rect((0.5, 0.5), (0.5, 0.5), (220, 260), (-170, 20)), image(LOCK)],
-            [label("Padlock", "LOCKED", (0, 30), (220, 40), font=26, color=ACCENT, style=1)]),
-        obj("UnlockIn", [rect((0.5, 0.5), (0.5, 0.5), (220, 76), (-170, -155)), image(PANEL)],
-            [label("Text", "Unlock for", (0, 18), (220, 30), font=20, color=MUTED)]),
-        label("Price", "0", (-170, -172), (220, 34), font=26, color=ACCENT),
+        obj("Lock", [rect((0.5, 0.5), (0.5, 0.5), STAND_VIEW, (-170, 35)), image(LOCK, "")],
+            [obj("Padlock", [rect((0.5, 0.5), (0.5, 0.5), (72, 72), (0, 40)), image(ACCENT, LOCK_PICTURE)])]),
+        obj("UnlockIn", [rect((0.5, 0.5), (0.5, 0.5), (220, 76), (-170, -165)), image(PANEL)],
+            [label("Text", "Unlock for", (0, 18), (220, 30), font=20, color=MUTED),
+             label("Price", "0", (0, -17), (220, 34), font=26, color=ACCENT)]),
+        button("FreeCoins", "Watch ad: +500", (300, -200), [call(page, "AdRequests", "ShowRewarded")], (220, 56),
+               label_size=20),
         button("Buy", "Buy", (300, -120), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour", "BuyCharacter")],
                (220, 60), color=ACCENT),
         button("Back", "Back", (90, 50), [call("/Canvas", "MainMenuUIHandler", "GotoHome")], (160, 56),
@@ -171,12 +237,12 @@ def main_menu():
     # The screen's logic sits beside the page on an object that stays active, so that the first
     # visit to the menu stores the ownership of the first hero.
     logic = obj("CharacterLogic", [{"type": "CharacterSelectionBehaviour", "fields": {
-        "charactersParentObject": page + "/Stand", "Thankyou": page + "/Thanks",
+        "charactersParentObject": "/CharacterStand/Turntable", "Thankyou": page + "/Thanks",
         "previousButtonObject": page + "/Previous", "nextButtonObject": page + "/Next",
         "speedBar": page + "/SpeedBar", "StrengthBar": page + "/StrengthBar", "heightBar": page + "/HeightBar",
-        "characterBuyButton": page + "/Buy", "characterPriceText": page + "/Price", "lockImage": page + "/Lock",
+        "characterBuyButton": page + "/Buy", "characterPriceText": page + "/UnlockIn/Price", "lockImage": page + "/Lock",
         "UnlockIn": page + "/UnlockIn", "coinText": page + "/Coins"}}])
-    home = obj("Home", [rect((0, 0), (1, 1))], [
+    home = obj("Home", [rect((0, 0), (1, 1)), {"type": "AdRequests", "fields": {"bannerWhileShown": True}}], [
         title(),
         label("Coins", "0", (-110, -50), (200, 50), (1, 1), (1, 1), 28, ACCENT),
         button("Play", "Play", (0, 40), [call("/Canvas", "Diffcultmode", "modeSelection")], (300, 72),
@@ -190,6 +256,7 @@ def main_menu():
         button("Privacy", "Privacy", (170, -140), [call("/Canvas", "SocialSharing", "PrivacyPolicy")], (150, 56),
                label_size=20),
         label("ShareNotice", "", (0, 40), (700, 40), (0.5, 0), (0.5, 0), 20, ACCENT, active=False),
+        native_ad_panel(),
         # The ad clock: shown in the last seconds before the next ad break.
         obj("AdTimer", [rect((0, 1), (0, 1), (200, 50), (120, -45)), image(PANEL)],
             [label("Clock", "", (0, 0), (200, 50), font=24, color=ACCENT)], active=False),
@@ -197,6 +264,7 @@ def main_menu():
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         obj("GameManager", [{"type": "GameManager"}]),
+        character_stand(),
         obj("AdTimer", [{"type": "TimerAds", "fields": {"Timer": "/Canvas/Home/AdTimer",
                                                          "timeText": "/Canvas/Home/AdTimer/Clock"}}]),
         canvas([home, character_page, logic], [
@@ -303,7 +371,8 @@ def level_selection():
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         canvas([
             label("Heading", "Missions", (0, -60), (600, 70), (0.5, 1), (0.5, 1), 44, ACCENT, style=1),
-            obj("Buttons", [rect((0, 0), (1, 1))], buttons),
+            obj("Buttons", [rect((0, 0), (1, 1)), {"type": "AdRequests", "fields": {"bannerWhileShown": True}}],
+                buttons),
             button("Back", "Back", (90, 50), [call("/Canvas", "Level_Selection", "click_back")], (160, 56),
                    (0, 0), (0, 0)),
             obj("GameMode", [rect((0.5, 0.5), (0.5, 0.5), (460, 220)), image(PANEL)], [
