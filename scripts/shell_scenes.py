@@ -112,7 +112,8 @@ def splash():
     ], active=False)
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
-        obj("Ads", [{"type": "AdNetworkConfig"},
+        # The house ads show the missions' pictures.
+        obj("Ads", [{"type": "AdNetworkConfig", "fields": {"housePictures": mission_pictures()}},
                     {"type": "MyAdsManager", "fields": {"adsType": 0, "adPriority": 0, "canShowVidnetBanner": True,
                                                      "AdmobBannerPosition": 1, "VidnetBannerPosition": 4}}]),
         obj("Listener", [{"type": "AudioListener"}]),

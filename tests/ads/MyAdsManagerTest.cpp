@@ -10,6 +10,7 @@
 #include "ads/AdRequests.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/kit/ads/AdNetworks.h"
+#include "platform/ui/Image.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape {
@@ -151,6 +152,33 @@ TEST(MyAdsManagerTest, TheBannerFollowsTheScreenThatAsksForIt) {
   EXPECT_TRUE(w.ads->bannerView()->visible());
   screen->SetActive(false);
   EXPECT_FALSE(w.ads->bannerView()->visible());
+}
+
+// House ads show the configured pictures of the game in turn; without any, a plain poster.
+TEST(MyAdsManagerTest, HouseAdsShowTheGamesPicturesInTurn) {
+  AdsWorld w;
+  w.net().housePictures = {"ui/one.png", "ui/two.png"};
+  w.world.RunSeconds(2);
+  // The native ad takes its image from the same turn, so only the alternation is fixed.
+  std::string previous;
+  for (int i = 0; i < 3; ++i) {
+    w.ads->ShowInterstitialAds();
+    ASSERT_TRUE(w.net().fullScreenShowing());
+    const std::string shown = w.net().fullScreen()->picture;
+    EXPECT_TRUE(shown == "ui/one.png" || shown == "ui/two.png") << shown;
+    EXPECT_NE(shown, previous);
+    previous = shown;
+    GameObject* picture = w.world.engine.FindObject("/AdFullScreen/Page/Creative/Picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetComponent<Image>()->sprite, shown);
+    w.world.RunSeconds(1.5f);
+    w.net().CloseFullScreen();
+    w.world.RunSeconds(1);
+  }
+  w.net().housePictures.clear();
+  w.ads->ShowInterstitialAds();
+  ASSERT_TRUE(w.net().fullScreenShowing());
+  EXPECT_EQ(w.world.engine.FindObject("/AdFullScreen/Page/Creative/Picture"), nullptr);
 }
 
 TEST(MyAdsManagerTest, AFullScreenAdSilencesTheGameUntilItCloses) {
