@@ -36,6 +36,10 @@ def obj(name, comps=(), children=(), active=True):
     return o
 
 
+# Pages and panels fade in when they open.
+FADE = {"type": "FadeIn", "fields": {"seconds": 0.2}}
+
+
 def image(color, sprite="rounded", **extra):
     f = {"color": color, "sprite": sprite}
     f.update(extra)
@@ -92,7 +96,7 @@ def title(s="CAPE CITY", pos=(0, -80)):
 
 
 def splash():
-    privacy = obj("Privacy", [rect((0.5, 0.5), (0.5, 0.5), (640, 360)), image(PANEL)], [
+    privacy = obj("Privacy", [rect((0.5, 0.5), (0.5, 0.5), (640, 360)), image(PANEL), FADE], [
         label("Heading", "Before you play", (0, 130), font=30, color=ACCENT, style=1),
         label("Body", "Cape City keeps your progress on this device and shows ads.\n"
                       "Please read and accept our privacy policy and terms.", (0, 50), (580, 90), font=20,
@@ -103,7 +107,7 @@ def splash():
                (260, 56), label_size=20),
         button("Accept", "Accept", (0, -125), [call("/Splash", "Splash", "Accept")], (300, 64), color=ACCENT),
     ])
-    alert = obj("Alert", [rect((0, 0), (1, 1)), image([0, 0, 0, 0.8], "")], [
+    alert = obj("Alert", [rect((0, 0), (1, 1)), image([0, 0, 0, 0.8], ""), FADE], [
         obj("Box", [rect((0.5, 0.5), (0.5, 0.5), (520, 220)), image(PANEL)], [
             label("Message", "No internet connection.\nCheck your network and try again.", (0, 30), (480, 90),
                   font=22),
@@ -209,7 +213,7 @@ def main_menu():
                                    image(ACCENT, "rounded", type=3, fillMethod=0, fillAmount=0)])]
 
     page = "/Canvas/CharacterPage"
-    character_page = obj("CharacterPage", [rect((0, 0), (1, 1)), {"type": "AdRequests", "fields": {
+    character_page = obj("CharacterPage", [rect((0, 0), (1, 1)), FADE, {"type": "AdRequests", "fields": {
         "onRewarded": [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour", "coinads")]}}], [
         label("Heading", "Choose your hero", (0, -50), (600, 60), (0.5, 1), (0.5, 1), 36, ACCENT, style=1),
         label("Coins", "0", (-110, -50), (200, 50), (1, 1), (1, 1), 28, ACCENT),
@@ -230,7 +234,7 @@ def main_menu():
                (220, 60), color=ACCENT),
         button("Back", "Back", (90, 50), [call("/Canvas", "MainMenuUIHandler", "GotoHome")], (160, 56),
                (0, 0), (0, 0)),
-        obj("Thanks", [rect((0.5, 0.5), (0.5, 0.5), (420, 160)), image(PANEL)],
+        obj("Thanks", [rect((0.5, 0.5), (0.5, 0.5), (420, 160)), image(PANEL), FADE],
             [label("Message", "+500 coins!", (0, 30), (400, 50), font=30, color=ACCENT),
              button("Ok", "OK", (0, -40), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour", "tnakyouoff")],
                     (160, 56))], active=False),
@@ -243,7 +247,7 @@ def main_menu():
         "speedBar": page + "/SpeedBar", "StrengthBar": page + "/StrengthBar", "heightBar": page + "/HeightBar",
         "characterBuyButton": page + "/Buy", "characterPriceText": page + "/UnlockIn/Price", "lockImage": page + "/Lock",
         "UnlockIn": page + "/UnlockIn", "coinText": page + "/Coins"}}])
-    home = obj("Home", [rect((0, 0), (1, 1)), {"type": "AdRequests", "fields": {"bannerWhileShown": True}}], [
+    home = obj("Home", [rect((0, 0), (1, 1)), FADE, {"type": "AdRequests", "fields": {"bannerWhileShown": True}}], [
         title(),
         label("Coins", "0", (-110, -50), (200, 50), (1, 1), (1, 1), 28, ACCENT),
         button("Play", "Play", (0, 40), [call("/Canvas", "Diffcultmode", "modeSelection")], (300, 72),
@@ -376,7 +380,7 @@ def level_selection():
                 buttons),
             button("Back", "Back", (90, 50), [call("/Canvas", "Level_Selection", "click_back")], (160, 56),
                    (0, 0), (0, 0)),
-            obj("GameMode", [rect((0.5, 0.5), (0.5, 0.5), (460, 220)), image(PANEL)], [
+            obj("GameMode", [rect((0.5, 0.5), (0.5, 0.5), (460, 220)), image(PANEL), FADE], [
                 label("Message", "Mission complete!", (0, 50), (420, 50), font=30, color=ACCENT),
                 button("Continue", "Continue", (0, -50), [call("/Canvas", "Level_Selection", "GameModeOff")],
                        (220, 60))], active=False),
