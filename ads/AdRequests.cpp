@@ -1,12 +1,14 @@
 #include "ads/AdRequests.h"
 
 #include "ads/MyAdsManager.h"
+#include "platform/core/Application.h"
 
 namespace cape {
 
 CAPE_REGISTER(AdRequests) {
   b.field("onRewarded", &AdRequests::onRewarded);
   b.field("bannerWhileShown", &AdRequests::bannerWhileShown);
+  b.field("appOpenOnReturn", &AdRequests::appOpenOnReturn);
   b.state("rewardsGiven", &AdRequests::rewardsGiven);
   b.op("ShowRewarded", &AdRequests::ShowRewarded);
   b.op("ShowInterstitial", &AdRequests::ShowInterstitial);
@@ -21,6 +23,12 @@ void AdRequests::OnEnable() {
 
 void AdRequests::OnDisable() {
   if (bannerWhileShown) HideBanner();
+}
+
+void AdRequests::Update() {
+  const bool inBackground = Application::State().inBackground;
+  if (appOpenOnReturn && wasInBackground_ && !inBackground) ShowAppOpen();
+  wasInBackground_ = inBackground;
 }
 
 void AdRequests::ShowRewarded() {

@@ -119,7 +119,9 @@ def splash():
         # The house ads show the missions' pictures.
         obj("Ads", [{"type": "AdNetworkConfig", "fields": {"housePictures": mission_pictures()}},
                     {"type": "MyAdsManager", "fields": {"adsType": 0, "adPriority": 0, "canShowVidnetBanner": True,
-                                                     "AdmobBannerPosition": 1, "VidnetBannerPosition": 4}}]),
+                                                     "AdmobBannerPosition": 1, "VidnetBannerPosition": 4}},
+                    # An app-open ad greets the player back from the background.
+                    {"type": "AdRequests", "fields": {"appOpenOnReturn": True}}]),
         obj("Listener", [{"type": "AudioListener"}]),
         obj("Splash", [{"type": "Splash", "fields": dict(progress_fields(), PrivacyP="/Canvas/Privacy")}]),
         obj("Connectivity", [{"type": "internetChecker", "fields": {"AlertCanvas": "/Canvas/Alert"}}]),

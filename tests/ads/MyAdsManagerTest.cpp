@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/MyAdsManager.h"
+#include "platform/core/Application.h"
 #include "ads/AdRequests.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/kit/ads/AdNetworks.h"
@@ -179,6 +180,22 @@ TEST(MyAdsManagerTest, HouseAdsShowTheGamesPicturesInTurn) {
   w.ads->ShowInterstitialAds();
   ASSERT_TRUE(w.net().fullScreenShowing());
   EXPECT_EQ(w.world.engine.FindObject("/AdFullScreen/Page/Creative/Picture"), nullptr);
+}
+
+// Coming back from the background greets the player with an app-open ad, once per return.
+TEST(MyAdsManagerTest, AnAppOpenAdGreetsAReturnFromTheBackground) {
+  AdsWorld w;
+  w.world.RunSeconds(2);
+  w.world.Spawn("Ads2")->AddComponent<AdRequests>()->appOpenOnReturn = true;
+  w.world.Step(3);
+  EXPECT_FALSE(w.ads->isShowingAppOpenAd);
+  Application::State().inBackground = true;
+  w.world.Step(3);
+  EXPECT_FALSE(w.ads->isShowingAppOpenAd);
+  Application::State().inBackground = false;
+  w.world.Step();
+  EXPECT_TRUE(w.ads->isShowingAppOpenAd);
+  EXPECT_TRUE(w.net().fullScreenShowing());
 }
 
 TEST(MyAdsManagerTest, AFullScreenAdSilencesTheGameUntilItCloses) {
