@@ -221,6 +221,10 @@ def main_menu():
         label("Coins", "0", (-110, -50), (200, 50), (1, 1), (1, 1), 28, ACCENT),
         obj("Stand", [rect((0.5, 0.5), (0.5, 0.5), STAND_VIEW, (-170, 35)),
                       {"type": "RawImage", "fields": {"texture": STAND_TEXTURE}}]),
+        obj("HeroName", [rect((0.5, 0.5), (0.5, 0.5), (280, 40), (300, 160)), text("", 32, WHITE, MIDDLE, 1),
+                         {"type": "CharacterNameLabel", "fields": {
+                             "selection": "/Canvas/CharacterLogic", "label": page + "/HeroName",
+                             "names": [c[0] for c in CHARACTERS]}}]),
         button("Previous", "<", (-350, 35), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour",
                                                   "ShowPreviousCharacter")], (64, 64), label_size=32),
         button("Next", ">", (10, 35), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour",
