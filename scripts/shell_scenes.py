@@ -374,6 +374,12 @@ def level_button(i, x, picture):
     return b
 
 
+def dimmed(name, size, children):
+    """A panel over a dimmed screen, hidden at start; it fades in when opened."""
+    return obj(name, [rect((0, 0), (1, 1)), image([0, 0, 0, 0.6], ""), FADE],
+               [obj("Box", [rect((0.5, 0.5), (0.5, 0.5), size), image(PANEL)], children)], active=False)
+
+
 def level_selection():
     pictures = mission_pictures()
     buttons = [level_button(i, (i - (LEVELS - 1) / 2) * 178, pictures[i] if i < len(pictures) else "")
@@ -386,13 +392,21 @@ def level_selection():
                 buttons),
             button("Back", "Back", (90, 50), [call("/Canvas", "Level_Selection", "click_back")], (160, 56),
                    (0, 0), (0, 0)),
-            obj("GameMode", [rect((0.5, 0.5), (0.5, 0.5), (460, 220)), image(PANEL), FADE], [
-                label("Message", "Mission complete!", (0, 50), (420, 50), font=30, color=ACCENT),
-                button("Continue", "Continue", (0, -50), [call("/Canvas", "Level_Selection", "GameModeOff")],
-                       (220, 60))], active=False),
+            dimmed("GameMode", (460, 220), [
+                label("Message", "Mission complete!\nThe next mission is open.", (0, 40), (420, 80), font=28,
+                      color=ACCENT),
+                button("Continue", "Continue", (0, -60), [call("/Canvas", "Level_Selection", "GameModeOff")],
+                       (220, 60))]),
+            button("HowToUnlock", "How to unlock", (-130, -50), [call("/Canvas", "Level_Selection", "unlockmsgon")],
+                   (200, 56), (1, 1), (1, 1), label_size=20),
+            dimmed("UnlockMessage", (520, 220), [
+                label("Message", "Complete a mission to unlock the next one.\nEvery mission pays coins for new heroes.",
+                      (0, 40), (480, 80), font=22),
+                button("Ok", "OK", (0, -55), [call("/Canvas", "Level_Selection", "unlockmsgoff")], (160, 56))]),
             obj("Cover", [rect((0, 0), (1, 1)), image(BG, "")], [label("Text", "Loading...", (0, 0), font=30)],
                 active=False),
         ], [{"type": "Level_Selection", "fields": {
+            "unlockpanel": "/Canvas/UnlockMessage",
             "Loading_pnel": "/Canvas/Cover", "button_panel": "/Canvas/Buttons", "GameMode": "/Canvas/GameMode",
             "Buttons": ["/Canvas/Buttons/Level%d" % (i + 1) for i in range(LEVELS)],
             "Lockimages": ["/Canvas/Buttons/Level%d/Lock" % (i + 1) for i in range(LEVELS)]}}]),
