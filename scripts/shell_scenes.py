@@ -319,7 +319,7 @@ def loading_screen(component, what):
     ]}
 
 
-LEVELS = 5
+LEVEL_COLUMNS = 4  # level buttons per row; more missions start a second row
 LOCK_PICTURE = "ui/lock.png"
 
 
@@ -365,7 +365,7 @@ def mission_pictures():
     return find(gameplay["objects"]) or []
 
 
-def level_button(i, x, picture):
+def level_button(i, x, y, picture):
     """Mission i: its briefing picture above its name; a padlock covers it until it is unlocked."""
     face = [obj("Label", [rect((0, 0), (1, 0), (0, 40), (0, 26)), text("Mission %d" % (i + 1), 22)])]
     if picture:
@@ -373,7 +373,7 @@ def level_button(i, x, picture):
                                        image(WHITE, picture, preserveAspect=True)]))
     lock = obj("Lock", [rect((0, 0), (1, 1)), image(LOCK)], [
         obj("Padlock", [rect((0.5, 0.5), (0.5, 0.5), (64, 64), (0, 22)), image(ACCENT, LOCK_PICTURE)])])
-    b = obj("Level%d" % (i + 1), [rect((0.5, 0.5), (0.5, 0.5), (160, 170), (x, 0)), image(BUTTON),
+    b = obj("Level%d" % (i + 1), [rect((0.5, 0.5), (0.5, 0.5), (160, 170), (x, y)), image(BUTTON),
                                   {"type": "Button", "fields": {"interactable": False, "onClick": [
                                       call("/Canvas", "Level_Selection", "PlayButtonAudio"),
                                       call("/Canvas", "Level_Selection", "click_level_btn", i)]}}],
@@ -389,8 +389,15 @@ def dimmed(name, size, children):
 
 def level_selection():
     pictures = mission_pictures()
-    buttons = [level_button(i, (i - (LEVELS - 1) / 2) * 178, pictures[i] if i < len(pictures) else "")
-               for i in range(LEVELS)]
+    levels = len(pictures)
+    rows = (levels + LEVEL_COLUMNS - 1) // LEVEL_COLUMNS
+    buttons = []
+    for i in range(levels):
+        row, column = divmod(i, LEVEL_COLUMNS)
+        in_row = min(LEVEL_COLUMNS, levels - row * LEVEL_COLUMNS)
+        x = (column - (in_row - 1) / 2) * 178
+        y = ((rows - 1) / 2 - row) * 186 - 10
+        buttons.append(level_button(i, x, y, pictures[i]))
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
         menu_music(),
@@ -416,8 +423,8 @@ def level_selection():
         ], [{"type": "Level_Selection", "fields": {
             "unlockpanel": "/Canvas/UnlockMessage",
             "Loading_pnel": "/Canvas/Cover", "button_panel": "/Canvas/Buttons", "GameMode": "/Canvas/GameMode",
-            "Buttons": ["/Canvas/Buttons/Level%d" % (i + 1) for i in range(LEVELS)],
-            "Lockimages": ["/Canvas/Buttons/Level%d/Lock" % (i + 1) for i in range(LEVELS)]}}]),
+            "Buttons": ["/Canvas/Buttons/Level%d" % (i + 1) for i in range(levels)],
+            "Lockimages": ["/Canvas/Buttons/Level%d/Lock" % (i + 1) for i in range(levels)]}}]),
     ]}
 
 
