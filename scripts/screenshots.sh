@@ -33,5 +33,5 @@ shot() {  # name scene frames [input]
   echo "docs/pictures/$1.png"
 }
 shot police_arriving Patrol 140
-shot police_officer_out Patrol 236
+shot police_officer_out Patrol 300
 shot sidewalk_crowd Sidewalk 34 assets/demo/sidewalk_crowd.json
