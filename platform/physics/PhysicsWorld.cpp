@@ -206,6 +206,25 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 
+void PhysicsWorld::MoveBodyNow(Rigidbody& b, Vec3 position) {
+  Impl& w = *impl_;
+  // In step before the move: nothing else has moved since the last sync, so pushing this one
+  // body keeps the world (and the query index) in step without a scan of every collider.
+  const bool inSync = kTransformsCounted && !w.resolvePending && !w.depthDirty && !w.filtersDirty &&
+                      w.projectSeen && TransformChanges() == w.syncedTransformChanges;
+  GameObject& g = b.gameObject();
+  g.transform().setPosition(position);
+  BodyProxy* p = b.world_ == this ? b.proxy_.get() : nullptr;
+  // Bodies with children (other bodies or triggers may follow them) take the full sync.
+  if (!inSync || !p || !p->body || !p->inBullet || p->needsRebuild || !p->triggers.empty() ||
+      !g.children().empty())
+    return;
+  const bool gridWasDirty = w.gridDirty;
+  w.Teleport(b, WorldPose(g));
+  w.syncedTransformChanges = TransformChanges();
+  w.gridDirty = gridWasDirty || !w.grid.Update(*p->body);
+}
+
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
@@ -269,7 +288,10 @@ BodyProxy* PhysicsWorld::Ready(Rigidbody& b) {
   Impl& w = *impl_;
   if (w.resolvePending || w.depthDirty) w.ResolveAttachments();
   w.ApplySettings(b);
-  if (b.proxy_->needsRebuild) w.Rebuild(b);
+  if (b.proxy_->needsRebuild) {
+    w.Rebuild(b);
+    w.gridDirty = true;
+  }
   return b.proxy_.get();
 }
 
@@ -348,6 +370,7 @@ void PhysicsWorld::Impl::SortBodies() {
 
 void PhysicsWorld::Impl::Detach(Collider& c) {
   ColliderProxy& p = *c.proxy_;
+  gridDirty = true;
   if (p.object) {
     if (p.object->getBroadphaseHandle()) world.removeCollisionObject(p.object.get());
     p.object.reset();
@@ -434,6 +457,7 @@ void PhysicsWorld::Impl::QuerySync() {
 
 void PhysicsWorld::Impl::Sync() {
   syncedTransformChanges = TransformChanges();
+  gridDirty = true;
   if (!projectSeen) CheckProject();
   if (filtersDirty) RefreshAllFilters();
   for (Collider* c : colliders) {
@@ -587,6 +611,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody& b) {
 void PhysicsWorld::Impl::TakeOut(Rigidbody& b) {
   BodyProxy& p = *b.proxy_;
   if (!p.body) return;
+  gridDirty = true;
   for (Joint* j : joints) j->BodyGone(b);  // their constraints refer to this Bullet body
   // Only a simulated body carries its velocity over a rebuild. One that turns kinematic starts
   // at rest, and one that leaves kinematic keeps what code set meanwhile (or rest): the
@@ -694,7 +719,10 @@ void PhysicsWorld::Impl::Teleport(Rigidbody& b, const Pose& pose) {
   BodyProxy& p = *b.proxy_;
   btRigidBody& rb = *p.body;
   rb.setCenterOfMassTransform(ToBt(pose.position, pose.rotation) * p.offset);
-  if (!p.kinematic) rb.activate(true);
+  // Bullet keeps a kinematic body's previous pose and derives from it the velocity it meets
+  // dynamic bodies with; a teleport has none, so it pushes nothing on its way.
+  if (p.kinematic) rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  else rb.activate(true);
   world.updateSingleAabb(&rb);
   p.pose = pose;
 }
@@ -708,6 +736,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   world.stepSimulation(dt, 0, dt);
   ++steps;
   WriteBack(dt);
+  gridDirty = true;
   std::vector<ContactEvent> events = std::move(pendingExits);
   pendingExits.clear();
   CollectContacts(events);
