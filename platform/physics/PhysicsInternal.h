@@ -158,6 +158,9 @@ struct PhysicsWorld::Impl {
   bool depthDirty = false;
   std::uint64_t steps = 0;
   float lastDt = 0.02f;
+  // Bodies slower than these (m/s, rad/s) for two seconds fall asleep.
+  float sleepLinear = 0.05f;
+  float sleepAngular = 0.05f;
 
   // The query index; stale (to be refreshed before the next query) once anything may have moved,
   // joined or left the world other than through PhysicsWorld::MoveBodyNow.

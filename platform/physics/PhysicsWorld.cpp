@@ -23,9 +23,6 @@ PhysicsWorld* gCachedWorld = nullptr;
 const Engine* gCachedEngine = nullptr;
 
 constexpr float kMinMass = 1e-7f;
-// Bodies slower than these (m/s, rad/s) for two seconds fall asleep.
-constexpr float kSleepLinear = 0.05f;
-constexpr float kSleepAngular = 0.05f;
 // Two solid colliders closer than this (metres) count as touching.
 constexpr float kContactOffset = 0.01f;
 
@@ -196,6 +193,13 @@ void PhysicsWorld::setGravity(Vec3 g) {
 const LayerCollisionMatrix& PhysicsWorld::layerCollisions() const {
   impl_->CheckProject();
   return impl_->matrix;
+}
+
+void PhysicsWorld::setSleepThresholds(float linear, float angular) {
+  impl_->sleepLinear = std::max(linear, 0.0f);
+  impl_->sleepAngular = std::max(angular, 0.0f);
+  for (Rigidbody* b : impl_->bodies)
+    if (b->proxy_->body) b->proxy_->body->setSleepingThresholds(impl_->sleepLinear, impl_->sleepAngular);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -686,8 +690,8 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& b) {
   info.m_startWorldTransform = ToBt(pose.position, pose.rotation) * p.offset;
   info.m_linearDamping = 0;  // drag is applied by the world before each step
   info.m_angularDamping = 0;
-  info.m_linearSleepingThreshold = kSleepLinear;
-  info.m_angularSleepingThreshold = kSleepAngular;
+  info.m_linearSleepingThreshold = sleepLinear;
+  info.m_angularSleepingThreshold = sleepAngular;
   info.m_friction = n ? p.parts[0]->friction : 0.6f;
   info.m_restitution = n ? p.parts[0]->bounciness : 0.0f;
   p.body = std::make_unique<btRigidBody>(info);

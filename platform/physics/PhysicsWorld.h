@@ -49,6 +49,9 @@ public:
 
   Vec3 gravity() const;
   void setGravity(Vec3 g);
+  // A dynamic body slower than `linear` m/s and `angular` rad/s for two seconds falls asleep
+  // (0.05 and 0.05 by default); applies to the bodies already in the world too.
+  void setSleepThresholds(float linear, float angular);
 
   // Starts from assets/project.json's "layerCollisions" when the project is first seen or changes.
   const LayerCollisionMatrix& layerCollisions() const;
