@@ -14,6 +14,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace cape {
@@ -158,6 +159,7 @@ void CityWorkload::Build() {
   engine_->MakeCurrent();
   engine_->scenes().CreateScene("City");
   Physics::setGravity(Vec3(0, -kGravity, 0));
+  PhysicsWorld::Current().setSleepThresholds(0.2f, 0.2f);
   StaticBox("Ground", Vec3(0, -1, 0), Vec3(1024, 2, 1024));
   for (int i = 0; i < kGrid; ++i)
     for (int j = 0; j < kGrid; ++j)
