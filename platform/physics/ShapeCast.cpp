@@ -80,9 +80,19 @@ Vec3 SafeNormal(Vec3 v, Vec3 fallback) {
   return len2 > 1e-24f ? v / std::sqrt(len2) : fallback;
 }
 
-// Start state of a caster at p against the set of points within `r` of the box (or of the
-// segment), given the closest point q of the inner shape and a way out for a centre inside it.
-bool StartContact(Vec3 p, Vec3 q, float r, Vec3 d, Vec3 insideOut, float& t, Vec3& normal, SweepStart* start) {
+// An entry of the ray into the capsule around a..b at `entry` (kInf for none), within the
+// motion: its fraction and the normal there, away from the segment.
+bool CapsuleHit(Vec3 o, Vec3 d, Vec3 a, Vec3 b, float entry, float& t, Vec3& normal) {
+  if (!(entry <= 1)) return false;
+  t = entry;
+  const Vec3 p = o + d * entry;
+  normal = SafeNormal(p - (a + (b - a) * ClosestOnSegment(p, a, b - a)), -SafeNormal(d, Vec3(0, 1, 0)));
+  return true;
+}
+
+// Start state of a caster at p that touches or overlaps a rounded shape, given the closest point
+// q of the shape's core (box or segment) and a way out for a centre inside that core.
+bool StartContact(Vec3 p, Vec3 q, Vec3 d, Vec3 insideOut, float& t, Vec3& normal, SweepStart* start) {
   const Vec3 v = p - q;
   const Vec3 n = SafeNormal(v, insideOut);
   if (Dot(d, n) < 0) {
@@ -92,7 +102,6 @@ bool StartContact(Vec3 p, Vec3 q, float r, Vec3 d, Vec3 insideOut, float& t, Vec
     return true;
   }
   if (start) *start = SweepStart::Leaving;
-  (void)r;
   return false;
 }
 
@@ -113,12 +122,7 @@ bool RayCapsule(Vec3 o, Vec3 d, Vec3 a, Vec3 b, float r, float& t, Vec3& normal)
   const Vec3 closest = a + ab * ClosestOnSegment(o, a, ab);
   const Vec3 off = o - closest;
   if (Dot(off, off) <= r * r) return false;
-  const float hit = RayCapsuleEntry(o, d, a, b, r);
-  if (!(hit <= 1)) return false;
-  t = hit;
-  const Vec3 p = o + d * hit;
-  normal = SafeNormal(p - (a + ab * ClosestOnSegment(p, a, ab)), -SafeNormal(d, Vec3(0, 1, 0)));
-  return true;
+  return CapsuleHit(o, d, a, b, RayCapsuleEntry(o, d, a, b, r), t, normal);
 }
 
 bool CapsuleBoxSweep(Vec3 c, int axis, float h, float r, Vec3 d, Vec3 half, float& t, Vec3& normal,
@@ -142,7 +146,7 @@ bool CapsuleBoxSweep(Vec3 c, int axis, float h, float r, Vec3 d, Vec3 half, floa
     }
     Vec3 out(0.0f);
     out[best] = c[best] < 0 ? -1.0f : 1.0f;
-    return StartContact(c, q, r, d, out, t, normal, start);
+    return StartContact(c, q, d, out, t, normal, start);
   }
   if (start) *start = SweepStart::Clear;
   const Vec3 grown = e + Vec3(r);
@@ -176,11 +180,7 @@ bool CapsuleBoxSweep(Vec3 c, int axis, float h, float r, Vec3 d, Vec3 half, floa
       b0 = b;
     }
   }
-  if (!(first <= 1)) return false;
-  t = first;
-  const Vec3 hp = c + d * first;
-  normal = SafeNormal(hp - (a0 + (b0 - a0) * ClosestOnSegment(hp, a0, b0 - a0)), -SafeNormal(d, Vec3(0, 1, 0)));
-  return true;
+  return CapsuleHit(c, d, a0, b0, first, t, normal);
 }
 
 bool CapsuleCapsuleSweep(Vec3 c, Vec3 u, float h, float r, Vec3 d, Vec3 c2, float h2, float r2, float& t,
@@ -193,15 +193,10 @@ bool CapsuleCapsuleSweep(Vec3 c, Vec3 u, float h, float r, Vec3 d, Vec3 c2, floa
   const Vec3 off = c - q;
   if (Dot(off, off) < rr * rr) {
     const Vec3 across = SafeNormal(off, SafeNormal(c - c2, Vec3(1, 0, 0)));
-    return StartContact(c, q, rr, d, across, t, normal, start);
+    return StartContact(c, q, d, across, t, normal, start);
   }
   if (start) *start = SweepStart::Clear;
-  const float hit = RayCapsuleEntry(c, d, a, b, rr);
-  if (!(hit <= 1)) return false;
-  t = hit;
-  const Vec3 p = c + d * hit;
-  normal = SafeNormal(p - (a + ab * ClosestOnSegment(p, a, ab)), -SafeNormal(d, Vec3(0, 1, 0)));
-  return true;
+  return CapsuleHit(c, d, a, b, RayCapsuleEntry(c, d, a, b, rr), t, normal);
 }
 
 }  // namespace cape::shapecast
