@@ -9,6 +9,8 @@
 // (sensing, ground checks, moves) a walk of one or two cells is far cheaper than a descent of
 // the tree, and the index is kept up to date per object (see Update) rather than per step.
 // Visit order is deterministic: it depends on the order of updates, never on addresses.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
