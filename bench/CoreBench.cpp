@@ -63,5 +63,38 @@ void BM_ShutDownWithFlatRoots(benchmark::State& state) {
 }
 BENCHMARK(BM_ShutDownWithFlatRoots)->RangeMultiplier(4)->Range(1250, 20000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// GetComponent on objects that carry several components, as game code calls it every frame:
+// found last of five, found first, and not there at all.
+class Probe : public Component {
+  CAPE_COMPONENT(Probe)
+};
+CAPE_REGISTER(Probe) {}
+class Spinner2 : public Spinner {};  // a subclass without a registration of its own
+
+void BM_GetComponent(benchmark::State& state) {
+  test::SceneTestContext world(0.05f);
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 1000; ++i) {
+    GameObject* o = world.Spawn("O");
+    o->AddComponent<Spinner>();
+    o->AddComponent<Spinner2>();
+    o->AddComponent<Spinner>();
+    o->AddComponent<Spinner2>();
+    if (i % 2) o->AddComponent<Probe>();
+    objects.push_back(o);
+  }
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (GameObject* o : objects) {
+      found += o->GetComponent<Probe>() != nullptr;
+      found += o->GetComponent<Spinner>() != nullptr;
+      found += o->GetComponent<Spinner2>() != nullptr;
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(BM_GetComponent);
+
 }  // namespace
 }  // namespace cape

@@ -1,7 +1,9 @@
 #pragma once
 // Scene objects: a name, a tag, a layer, an active flag, a transform, an ordered list of
 // children (owned) and an ordered list of components (owned).
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,35 @@ namespace cape {
 
 class Scene;
 class Engine;
+
+namespace detail {
+// The typed lookup behind GetComponent<T> and friends: whether a component's dynamic type is a
+// T is learnt once per type with dynamic_cast and kept in a small table per T (per thread),
+// keyed by the type's type_info, so that a lookup costs a table probe per component instead of
+// a walk of the class hierarchy.
+template <class T> struct ComponentCast {
+  static constexpr std::size_t kSlots = 128;  // power of two
+  struct Slot {
+    const std::type_info* type;
+    bool isA;
+  };
+  static T* From(Component* c) {
+    thread_local Slot table[kSlots] = {};
+    const std::type_info* type = &typeid(*c);
+    std::size_t h = (reinterpret_cast<std::uintptr_t>(type) >> 4) & (kSlots - 1);
+    for (std::size_t probes = 0; probes < kSlots; ++probes, h = (h + 1) & (kSlots - 1)) {
+      Slot& s = table[h];
+      if (s.type == type) return s.isA ? static_cast<T*>(c) : nullptr;
+      if (!s.type) {
+        T* t = dynamic_cast<T*>(c);
+        s = Slot{type, t != nullptr};
+        return t;
+      }
+    }
+    return dynamic_cast<T*>(c);  // more types than slots
+  }
+};
+}  // namespace detail
 
 class GameObject : public Object {
 public:
@@ -62,15 +93,16 @@ public:
   Component* AddComponent(std::unique_ptr<Component> component);
   template <class T> T* AddComponent() { return static_cast<T*>(AddComponent(std::make_unique<T>())); }
 
+  // The first component that is a T (in attachment order).
   template <class T> T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::ComponentCast<T>::From(c.get())) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentCast<T>::From(c.get())) out.push_back(t);
     return out;
   }
   // This object first, then its descendants depth-first in child order.
@@ -84,7 +116,7 @@ public:
   template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_ && live_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentCast<T>::From(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
   // This object first, then its parents up to the root.

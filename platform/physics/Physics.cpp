@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/ShapeCast.h"
 
 namespace cape {
 
@@ -48,18 +49,15 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto& o = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    // A box's own object is left to the exact pass.
-    if (o.getUserIndex() == kColliderProxy && o.getUserPointer() &&
-        IsBox(*static_cast<const ColliderProxy*>(o.getUserPointer())->owner))
-      return false;
     return world.Queryable(o, mask, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     Collider* c = ColliderOf(r.m_collisionObject, part, index);
-    // Boxes are tested exactly by BoxRayPass below, so Bullet's answer for them is not used.
-    if (!c || IsBox(*c) || !world.ColliderQueryable(*c, mask, triggers) || world.PointInside(*c, from))
+    // Boxes and capsules are tested exactly by ExactRayPass below, so Bullet's answer for them is
+    // not used.
+    if (!c || IsExact(*c) || !world.ColliderQueryable(*c, mask, triggers) || world.PointInside(*c, from))
       return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -79,8 +77,10 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     m_collisionObject = o;
     hits.assign(1, {c, fraction, n});
   }
-  static bool IsBox(const Collider& c) {
-    return c.proxy() && c.proxy()->shape && c.proxy()->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+  static bool IsExact(const Collider& c) {
+    if (!c.proxy() || !c.proxy()->shape) return false;
+    const int type = c.proxy()->shape->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
   }
   PhysicsWorld::Impl& world;
   btVector3 from;
@@ -90,54 +90,50 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 };
 
 // Bullet casts rays against convex shapes with an iterative convex cast, which misses long thin
-// boxes (the city's boundary walls) for some exact start points. Boxes are common and simple, so
-// every box the broadphase finds along the ray is tested exactly here (slabs in the box's frame).
-struct BoxRayPass : btBroadphaseRayCallback {
-  BoxRayPass(PhysicsWorld::Impl& w, RayCollector& collect, const btVector3& from, const btVector3& to)
-      : world(w), collect(collect), from(from), to(to) {
-    const btVector3 dir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
-  }
-  bool process(const btBroadphaseProxy* proxy) override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!o || !world.Queryable(*o, collect.mask, collect.triggers) || !o->getUserPointer()) return true;
+// boxes (the city's boundary walls) for some exact start points and costs far more than a
+// closed-form test. Boxes and capsules are common and simple, so they are tested exactly here
+// (in the shape's own frame); every other shape goes to Bullet's single-object ray test.
+struct ExactRayPass {
+  ExactRayPass(PhysicsWorld::Impl& w, RayCollector& collect, const btVector3& from, const btVector3& to)
+      : world(w), collect(collect), from(from), to(to) {}
+  // One object the index found near the ray; returns how much of the ray still matters.
+  float Visit(btCollisionObject* o) {
+    if (!world.Queryable(*o, collect.mask, collect.triggers) || !o->getUserPointer()) return Reach();
+    bool general = false;
     if (o->getUserIndex() == kColliderProxy) {
-      Test(static_cast<ColliderProxy*>(o->getUserPointer())->owner, o);
+      Collider* c = static_cast<ColliderProxy*>(o->getUserPointer())->owner;
+      if (!Test(c, o)) general = true;
     } else if (o->getUserIndex() == kBodyProxy) {
-      for (Collider* c : static_cast<BodyProxy*>(o->getUserPointer())->parts) Test(c, o);
+      for (Collider* c : static_cast<BodyProxy*>(o->getUserPointer())->parts)
+        if (!Test(c, o)) general = true;
     }
-    return true;
+    if (general) {
+      const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+      btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), collect);
+    }
+    return Reach();
   }
-  void Test(Collider* c, const btCollisionObject* o) {
-    if (!c || !RayCollector::IsBox(*c) || !world.ColliderQueryable(*c, collect.mask, collect.triggers)) return;
-    if (world.PointInside(*c, from)) return;
+  float Reach() const { return collect.all || collect.hits.empty() ? 1.0f : collect.m_closestHitFraction; }
+  // False when the collider's shape needs the general test.
+  bool Test(Collider* c, const btCollisionObject* o) {
+    if (!c || !RayCollector::IsExact(*c)) return false;
+    if (!world.ColliderQueryable(*c, collect.mask, collect.triggers)) return true;
     const btTransform t = world.ShapeTransform(*c);
-    const btVector3 h = static_cast<const btBoxShape&>(*c->proxy()->shape).getHalfExtentsWithMargin();
-    const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
-    float enter = 0, leave = 1;
-    int axis = -1;
-    for (int i = 0; i < 3; ++i) {
-      if (std::fabs(d[i]) < 1e-12f) {
-        if (a[i] < -h[i] || a[i] > h[i]) return;
-        continue;
-      }
-      float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
-      if (t0 > t1) std::swap(t0, t1);
-      if (t0 > enter) {
-        enter = t0;
-        axis = i;
-      }
-      leave = std::min(leave, t1);
-      if (enter > leave) return;
+    const btCollisionShape& shape = *c->proxy()->shape;
+    const Vec3 a = ToVec(t.invXform(from)), d = ToVec(t.invXform(to)) - a;
+    float f;
+    Vec3 n;
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const Vec3 h = ToVec(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+      if (!shapecast::RayBox(a, d, h, f, n)) return true;
+    } else {
+      const auto& cap = static_cast<const btCapsuleShape&>(shape);
+      Vec3 top(0.0f);
+      top[cap.getUpAxis()] = cap.getHalfHeight();
+      if (!shapecast::RayCapsule(a, d, -top, top, cap.getRadius(), f, n)) return true;
     }
-    if (axis < 0) return;  // the start is on or inside the box
-    btVector3 n(0, 0, 0);
-    n[axis] = d[axis] > 0 ? -1 : 1;
-    collect.Offer(c, enter, t.getBasis() * n, o);
+    collect.Offer(c, f, t.getBasis() * ToBt(n), o);
+    return true;
   }
   PhysicsWorld::Impl& world;
   RayCollector& collect;
@@ -145,9 +141,9 @@ struct BoxRayPass : btBroadphaseRayCallback {
 };
 
 void CastRay(PhysicsWorld::Impl& w, RayCollector& collect, const btVector3& from, const btVector3& to) {
-  w.world.rayTest(from, to, collect);
-  BoxRayPass boxes(w, collect, from, to);
-  w.broadphase.rayTest(from, to, boxes);
+  w.ReadyGrid();
+  ExactRayPass pass(w, collect, from, to);
+  w.grid.Ray(from, to, [&](btCollisionObject* o) { return pass.Visit(o); });
 }
 
 // Collects the colliders that overlap a query shape.
@@ -316,6 +312,141 @@ bool PhysicsWorld::CheckCapsule(Vec3 start, Vec3 end, float radius, LayerMask ma
   const Quat turn = length > 1e-6f ? FromToRotation(Vec3(0, 1, 0), axis / length) : Quat(1, 0, 0, 0);
   const btTransform t = ToBt((start + end) * 0.5f, turn);
   return !Overlapping(w, capsule, t, mask, queryTriggers).empty();
+}
+
+namespace {
+
+// The best hit of a capsule sweep so far: the smallest fraction, ties to the older collider.
+struct SweepBest {
+  Collider* collider = nullptr;
+  float fraction = 2;
+  Vec3 normal{0.0f};
+  void Offer(Collider* c, float f, Vec3 n) {
+    if (f > fraction || (f == fraction && collider && c->creationId() >= collider->creationId())) return;
+    collider = c;
+    fraction = f;
+    normal = n;
+  }
+};
+
+// Bullet's answer for the shapes the exact sweeps do not cover.
+struct GeneralSweep : btCollisionWorld::ConvexResultCallback {
+  GeneralSweep(PhysicsWorld::Impl& w, SweepBest& best, LayerMask mask) : world(w), best(best), mask(mask) {}
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
+    const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = ColliderOf(r.m_hitCollisionObject, part, index);
+    if (!c || c->isTrigger || !world.ColliderQueryable(*c, mask, false)) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    best.Offer(c, r.m_hitFraction, Normalized(ToVec(n)));
+    return m_closestHitFraction;
+  }
+  PhysicsWorld::Impl& world;
+  SweepBest& best;
+  LayerMask mask;
+};
+
+// The exact sweep of the capsule (centre c, unit axis u, half segment h, radius r, motion d)
+// against one collider; false when its shape (or its pose against the capsule) needs Bullet.
+bool ExactSweep(PhysicsWorld::Impl& w, const Collider& col, Vec3 c, Vec3 u, float h, float r, Vec3 d, float& f,
+                Vec3& n) {
+  const ColliderProxy* p = col.proxy();
+  if (!p || !p->shape) return false;
+  const btTransform t = w.ShapeTransform(col);
+  const btMatrix3x3& basis = t.getBasis();
+  const int type = p->shape->getShapeType();
+  f = 2;
+  if (type == BOX_SHAPE_PROXYTYPE) {
+    const Vec3 lu = ToVec(basis.transpose() * ToBt(u));
+    int axis = -1;
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(lu[i]) > 1 - 1e-6f) axis = i;
+    if (axis < 0) return false;  // the capsule lies across the box's axes
+    const Vec3 lc = ToVec(t.invXform(ToBt(c)));
+    const Vec3 ld = ToVec(basis.transpose() * ToBt(d));
+    const Vec3 half = ToVec(static_cast<const btBoxShape&>(*p->shape).getHalfExtentsWithMargin());
+    Vec3 ln;
+    if (shapecast::CapsuleBoxSweep(lc, axis, h, r, ld, half, f, ln)) n = ToVec(basis * ToBt(ln));
+    return true;
+  }
+  if (type == CAPSULE_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+    float h2 = 0, r2;
+    if (type == CAPSULE_SHAPE_PROXYTYPE) {
+      const auto& cap = static_cast<const btCapsuleShape&>(*p->shape);
+      const Vec3 axis2 = ToVec(basis.getColumn(cap.getUpAxis()));
+      h2 = cap.getHalfHeight();
+      r2 = cap.getRadius();
+      if (h2 > 0 && std::fabs(Dot(axis2, u)) < 1 - 1e-6f) return false;  // not parallel
+    } else {
+      r2 = static_cast<const btSphereShape&>(*p->shape).getRadius();
+    }
+    shapecast::CapsuleCapsuleSweep(c, u, h, r, d, ToVec(t.getOrigin()), h2, r2, f, n);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PhysicsWorld::SweepCapsule(Vec3 a, Vec3 b, float radius, Vec3 motion, LayerMask mask, const Rigidbody* ignore,
+                                RaycastHit* hit) {
+  const float len = Magnitude(motion);
+  if (len < 1e-9f || radius < 0) return false;
+  Impl& w = *impl_;
+  w.QuerySync();
+  w.ReadyGrid();
+  const Vec3 c = (a + b) * 0.5f;
+  const float h = Distance(a, b) * 0.5f;
+  const Vec3 u = h > 1e-7f ? (b - a) / (2 * h) : Vec3(0, 1, 0);
+  const Vec3 reach(radius + 0.01f);
+  const Vec3 lo = glm::min(glm::min(a, b), glm::min(a, b) + motion) - reach;
+  const Vec3 hi = glm::max(glm::max(a, b), glm::max(a, b) + motion) + reach;
+  SweepBest best;
+  std::unique_ptr<btCapsuleShape> shape;  // made when Bullet has to answer
+  w.grid.Box(ToBt(lo), ToBt(hi), [&](btCollisionObject* o) {
+    if (!o->getUserPointer() || !w.Queryable(*o, mask, false)) return;
+    const Collider* single = nullptr;
+    const std::vector<Collider*>* parts = nullptr;
+    if (o->getUserIndex() == kColliderProxy) {
+      const ColliderProxy& p = *static_cast<const ColliderProxy*>(o->getUserPointer());
+      if (p.trigger || (ignore && p.body == ignore)) return;
+      single = p.owner;
+    } else if (o->getUserIndex() == kBodyProxy) {
+      const BodyProxy& p = *static_cast<const BodyProxy*>(o->getUserPointer());
+      if (ignore && p.owner == ignore) return;
+      parts = &p.parts;
+    } else {
+      return;
+    }
+    const std::size_t count = single ? 1 : parts->size();
+    bool general = false;
+    SweepBest mine;
+    for (std::size_t i = 0; i < count && !general; ++i) {
+      const Collider& col = single ? *single : *(*parts)[i];
+      if (col.isTrigger || !w.ColliderQueryable(col, mask, false)) continue;
+      float f;
+      Vec3 n;
+      if (!ExactSweep(w, col, c, u, h, radius, motion, f, n)) general = true;
+      else if (f <= 1) mine.Offer(const_cast<Collider*>(&col), f, n);
+    }
+    if (!general) {
+      if (mine.collider) best.Offer(mine.collider, mine.fraction, mine.normal);
+      return;
+    }
+    if (!shape) shape = std::make_unique<btCapsuleShape>(std::max(radius, 1e-4f), 2 * h);
+    const Quat turn = FromToRotation(Vec3(0, 1, 0), u);
+    GeneralSweep collect(w, best, mask);
+    btCollisionWorld::objectQuerySingle(shape.get(), ToBt(c, turn), ToBt(c + motion, turn), o, o->getCollisionShape(),
+                                        o->getWorldTransform(), collect, 0);
+  });
+  if (!best.collider) return false;
+  if (hit) {
+    const float d = best.fraction * len;
+    const Vec3 centre = c + motion * best.fraction;
+    *hit = MakeHit(*best.collider, centre - best.normal * radius, best.normal, d);
+  }
+  return true;
 }
 
 // ---- The facade ---------------------------------------------------------------------------

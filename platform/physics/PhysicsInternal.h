@@ -9,6 +9,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/QueryGrid.h"
 
 namespace cape {
 
@@ -157,6 +158,19 @@ struct PhysicsWorld::Impl {
   bool depthDirty = false;
   std::uint64_t steps = 0;
   float lastDt = 0.02f;
+  // Bodies slower than these (m/s, rad/s) for two seconds fall asleep.
+  float sleepLinear = 0.05f;
+  float sleepAngular = 0.05f;
+
+  // The query index; stale (to be refreshed before the next query) once anything may have moved,
+  // joined or left the world other than through PhysicsWorld::MoveBodyNow.
+  QueryGrid grid;
+  bool gridDirty = true;
+  void ReadyGrid() {
+    if (!gridDirty) return;
+    grid.Refresh(world);
+    gridDirty = false;
+  }
 
   std::map<PairKey, PairState> pairs;   // contacts found by the last step
   std::vector<ContactEvent> pendingExits;  // contacts ended by colliders leaving the world

@@ -23,9 +23,6 @@ PhysicsWorld* gCachedWorld = nullptr;
 const Engine* gCachedEngine = nullptr;
 
 constexpr float kMinMass = 1e-7f;
-// Bodies slower than these (m/s, rad/s) for two seconds fall asleep.
-constexpr float kSleepLinear = 0.05f;
-constexpr float kSleepAngular = 0.05f;
 // Two solid colliders closer than this (metres) count as touching.
 constexpr float kContactOffset = 0.01f;
 
@@ -198,6 +195,13 @@ const LayerCollisionMatrix& PhysicsWorld::layerCollisions() const {
   return impl_->matrix;
 }
 
+void PhysicsWorld::setSleepThresholds(float linear, float angular) {
+  impl_->sleepLinear = std::max(linear, 0.0f);
+  impl_->sleepAngular = std::max(angular, 0.0f);
+  for (Rigidbody* b : impl_->bodies)
+    if (b->proxy_->body) b->proxy_->body->setSleepingThresholds(impl_->sleepLinear, impl_->sleepAngular);
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   impl_->CheckProject();
   impl_->matrix.SetIgnore(a, b, ignore);
@@ -205,6 +209,25 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+
+void PhysicsWorld::MoveBodyNow(Rigidbody& b, Vec3 position) {
+  Impl& w = *impl_;
+  // In step before the move: nothing else has moved since the last sync, so pushing this one
+  // body keeps the world (and the query index) in step without a scan of every collider.
+  const bool inSync = kTransformsCounted && !w.resolvePending && !w.depthDirty && !w.filtersDirty &&
+                      w.projectSeen && TransformChanges() == w.syncedTransformChanges;
+  GameObject& g = b.gameObject();
+  g.transform().setPosition(position);
+  BodyProxy* p = b.world_ == this ? b.proxy_.get() : nullptr;
+  // Bodies with children (other bodies or triggers may follow them) take the full sync.
+  if (!inSync || !p || !p->body || !p->inBullet || p->needsRebuild || !p->triggers.empty() ||
+      !g.children().empty())
+    return;
+  const bool gridWasDirty = w.gridDirty;
+  w.Teleport(b, WorldPose(g));
+  w.syncedTransformChanges = TransformChanges();
+  w.gridDirty = gridWasDirty || !w.grid.Update(*p->body);
+}
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
@@ -269,7 +292,10 @@ BodyProxy* PhysicsWorld::Ready(Rigidbody& b) {
   Impl& w = *impl_;
   if (w.resolvePending || w.depthDirty) w.ResolveAttachments();
   w.ApplySettings(b);
-  if (b.proxy_->needsRebuild) w.Rebuild(b);
+  if (b.proxy_->needsRebuild) {
+    w.Rebuild(b);
+    w.gridDirty = true;
+  }
   return b.proxy_.get();
 }
 
@@ -348,6 +374,7 @@ void PhysicsWorld::Impl::SortBodies() {
 
 void PhysicsWorld::Impl::Detach(Collider& c) {
   ColliderProxy& p = *c.proxy_;
+  gridDirty = true;
   if (p.object) {
     if (p.object->getBroadphaseHandle()) world.removeCollisionObject(p.object.get());
     p.object.reset();
@@ -434,6 +461,7 @@ void PhysicsWorld::Impl::QuerySync() {
 
 void PhysicsWorld::Impl::Sync() {
   syncedTransformChanges = TransformChanges();
+  gridDirty = true;
   if (!projectSeen) CheckProject();
   if (filtersDirty) RefreshAllFilters();
   for (Collider* c : colliders) {
@@ -587,6 +615,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody& b) {
 void PhysicsWorld::Impl::TakeOut(Rigidbody& b) {
   BodyProxy& p = *b.proxy_;
   if (!p.body) return;
+  gridDirty = true;
   for (Joint* j : joints) j->BodyGone(b);  // their constraints refer to this Bullet body
   // Only a simulated body carries its velocity over a rebuild. One that turns kinematic starts
   // at rest, and one that leaves kinematic keeps what code set meanwhile (or rest): the
@@ -661,8 +690,8 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody& b) {
   info.m_startWorldTransform = ToBt(pose.position, pose.rotation) * p.offset;
   info.m_linearDamping = 0;  // drag is applied by the world before each step
   info.m_angularDamping = 0;
-  info.m_linearSleepingThreshold = kSleepLinear;
-  info.m_angularSleepingThreshold = kSleepAngular;
+  info.m_linearSleepingThreshold = sleepLinear;
+  info.m_angularSleepingThreshold = sleepAngular;
   info.m_friction = n ? p.parts[0]->friction : 0.6f;
   info.m_restitution = n ? p.parts[0]->bounciness : 0.0f;
   p.body = std::make_unique<btRigidBody>(info);
@@ -694,7 +723,10 @@ void PhysicsWorld::Impl::Teleport(Rigidbody& b, const Pose& pose) {
   BodyProxy& p = *b.proxy_;
   btRigidBody& rb = *p.body;
   rb.setCenterOfMassTransform(ToBt(pose.position, pose.rotation) * p.offset);
-  if (!p.kinematic) rb.activate(true);
+  // Bullet keeps a kinematic body's previous pose and derives from it the velocity it meets
+  // dynamic bodies with; a teleport has none, so it pushes nothing on its way.
+  if (p.kinematic) rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  else rb.activate(true);
   world.updateSingleAabb(&rb);
   p.pose = pose;
 }
@@ -708,6 +740,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   world.stepSimulation(dt, 0, dt);
   ++steps;
   WriteBack(dt);
+  gridDirty = true;
   std::vector<ContactEvent> events = std::move(pendingExits);
   pendingExits.clear();
   CollectContacts(events);

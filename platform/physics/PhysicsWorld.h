@@ -49,6 +49,9 @@ public:
 
   Vec3 gravity() const;
   void setGravity(Vec3 g);
+  // A dynamic body slower than `linear` m/s and `angular` rad/s for two seconds falls asleep
+  // (0.05 and 0.05 by default); applies to the bodies already in the world too.
+  void setSleepThresholds(float linear, float angular);
 
   // Starts from assets/project.json's "layerCollisions" when the project is first seen or changes.
   const LayerCollisionMatrix& layerCollisions() const;
@@ -56,6 +59,11 @@ public:
 
   // Pushes transforms moved by code, shape changes and new or removed colliders into Bullet.
   void SyncTransforms();
+
+  // Puts a body's object at a world position and the body there at once, as a teleport (for
+  // kinematic movers: queries right after it see the body in its new place). Cheaper than a
+  // transform move followed by a query when nothing else moved in between.
+  void MoveBodyNow(Rigidbody& b, Vec3 position);
 
   // Queries; see Physics.h for their rules.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask, bool queryTriggers);
@@ -65,6 +73,13 @@ public:
   std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, LayerMask mask, bool queryTriggers);
   bool CheckSphere(Vec3 centre, float radius, LayerMask mask, bool queryTriggers);
   bool CheckCapsule(Vec3 start, Vec3 end, float radius, LayerMask mask, bool queryTriggers);
+  // The capsule whose end spheres of `radius` are centred at a and b, moved by `motion`: the first
+  // solid collider (never a trigger) in `mask` it meets, skipping the colliders of `ignore` (the
+  // mover's own body). A collider the capsule already touches or overlaps blocks it at distance 0
+  // when the motion goes further into it, and is passed when the motion leads out of it, so that
+  // a mover resting on a floor can walk off it. `hit.normal` faces the capsule.
+  bool SweepCapsule(Vec3 a, Vec3 b, float radius, Vec3 motion, LayerMask mask, const Rigidbody* ignore,
+                    RaycastHit* hit);
 
   // Counts for tests and tools.
   std::size_t colliderCount() const;

@@ -331,6 +331,44 @@ TEST_F(EngineTest, FindsTheFirstActiveComponentAndTheSingletonCacheRefreshes) {
   EXPECT_EQ(world.engine.FindObjectsOfType<Probe>(true).size(), 2u);
 }
 
+// Subclasses of Probe: one with its own registration, one that shares Probe's (its type() is
+// Probe's, so only its C++ type tells it apart).
+class LoudProbe : public Probe {
+  CAPE_COMPONENT(LoudProbe)
+};
+CAPE_REGISTER(LoudProbe) { b.base<Probe>(); }
+class QuietProbe : public Probe {};
+class Other : public Component {
+  CAPE_COMPONENT(Other)
+};
+CAPE_REGISTER(Other) {}
+
+// The typed lookup learns per type whether it is a T; these mixes would show a wrong answer
+// learnt from another type (a subclass sharing its base's registration, a base seen first).
+TEST(GetComponentTest, FindsTheFirstComponentOfTheTypeOrASubclassInOrder) {
+  test::SceneTestContext world;
+  GameObject* plain = world.Spawn("plain");
+  world.Add<Other>(plain);
+  Probe* p = world.Add<Probe>(plain);
+  GameObject* mixed = world.Spawn("mixed");
+  QuietProbe* quiet = world.Add<QuietProbe>(mixed);
+  LoudProbe* loud = world.Add<LoudProbe>(mixed);
+  Probe* base = world.Add<Probe>(mixed);
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+    EXPECT_EQ(plain->GetComponent<Probe>(), p);
+    EXPECT_EQ(plain->GetComponent<QuietProbe>(), nullptr);
+    EXPECT_EQ(plain->GetComponent<LoudProbe>(), nullptr);
+    EXPECT_NE(plain->GetComponent<Other>(), nullptr);
+    EXPECT_EQ(mixed->GetComponent<Probe>(), quiet);  // the first in attachment order
+    EXPECT_EQ(mixed->GetComponent<QuietProbe>(), quiet);
+    EXPECT_EQ(mixed->GetComponent<LoudProbe>(), loud);
+    EXPECT_EQ(mixed->GetComponent<Other>(), nullptr);
+    EXPECT_EQ(mixed->GetComponents<Probe>(), (std::vector<Probe*>{quiet, loud, base}));
+    EXPECT_EQ(mixed->GetComponents<QuietProbe>(), (std::vector<QuietProbe*>{quiet}));
+    EXPECT_EQ(loud->GetComponent<Component>(), quiet);
+  }
+}
+
 TEST(TransformTest, WorldValuesFollowTheParentChain) {
   test::SceneTestContext world;
   GameObject* parent = world.Spawn("parent");

@@ -211,6 +211,25 @@ TEST_F(PhysicsBodyTest, BodiesSleepAndWake) {
   EXPECT_EQ(rb->velocity(), Vec3(0.0f));
 }
 
+// A body drifting at 0.1 m/s (and spinning at 0.1 rad/s) stays awake under the default
+// thresholds and falls asleep after two seconds under thresholds of 0.2, set before or after it
+// joined the world.
+TEST_F(PhysicsBodyTest, SleepThresholdsDecideWhatSlowCountsAs) {
+  Rigidbody* early = BoxBody("Early", {0, 0, 0}, {1, 1, 1}, false);
+  early->setVelocity({0.1f, 0, 0});
+  world.Step();
+  world.RunSeconds(3);
+  EXPECT_FALSE(early->IsSleeping());
+  physics().setSleepThresholds(0.2f, 0.2f);
+  Rigidbody* late = BoxBody("Late", {0, 0, 10}, {1, 1, 1}, false);
+  late->setAngularVelocity({0, 0.1f, 0});
+  world.RunSeconds(1.5f);
+  EXPECT_FALSE(late->IsSleeping());
+  world.RunSeconds(1.5f);
+  EXPECT_TRUE(early->IsSleeping());
+  EXPECT_TRUE(late->IsSleeping());
+}
+
 }  // namespace
 }  // namespace cape::test
 
