@@ -3,8 +3,9 @@
 // children (owned) and an ordered list of components (owned).
 #include <cstdint>
 #include <memory>
-#include <typeinfo>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,14 @@ template <class T> struct ComponentCast {
     bool isA;
   };
   static T* From(Component* c) {
+    // An interface beside Component (a cross cast) has no fixed offset from it: ask the runtime.
+    if constexpr (!std::is_base_of_v<Component, T>) {
+      return dynamic_cast<T*>(c);
+    } else {
+      return Lookup(c);
+    }
+  }
+  static T* Lookup(Component* c) {
     thread_local Slot table[kSlots] = {};
     const std::type_info* type = &typeid(*c);
     std::size_t h = (reinterpret_cast<std::uintptr_t>(type) >> 4) & (kSlots - 1);
