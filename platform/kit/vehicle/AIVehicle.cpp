@@ -1,7 +1,9 @@
 #include "platform/kit/vehicle/AIVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/kit/vehicle/CarController.h"
 #include "platform/kit/vehicle/Junction.h"
@@ -9,6 +11,10 @@
 #include "platform/physics/Physics.h"
 
 namespace cape {
+
+namespace {
+constexpr float kSweepRadius = 0.6f;  // metres: the ball swept ahead of the bumper
+}  // namespace
 
 CAPE_REGISTER(AIVehicle) {
   b.field("vehicleStatus", &AIVehicle::vehicleStatus);
@@ -21,9 +27,16 @@ CAPE_REGISTER(AIVehicle) {
   b.field("frontOffset", &AIVehicle::frontOffset);
   b.field("obstacleLayers", &AIVehicle::obstacleLayers);
   b.field("forceBrake", &AIVehicle::forceBrake);
+  b.field("waitForDriver", &AIVehicle::waitForDriver);
+  b.field("crossingClearance", &AIVehicle::crossingClearance);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
+  b.state("holding", &AIVehicle::holding_);
+  b.state("laneOffset", &AIVehicle::laneOffset_);
+  b.state("junctionsPassed", &AIVehicle::junctionsPassed_);
+  b.state("standingFor", &AIVehicle::standingFor_);
+  b.state("bumps", &AIVehicle::bumps_);
   b.op("StopDriving", &AIVehicle::StopDriving);
 }
 
@@ -35,7 +48,49 @@ void AIVehicle::StopDriving() {
 void AIVehicle::Start() { car_ = GetComponent<CarController>(); }
 
 void AIVehicle::Update() {
-  if (vehicleStatus == DrivenByAI) Drive();
+  if (vehicleStatus == DrivenByAI) {
+    driving = true;
+    Drive();
+  } else {
+    ReleaseJunction();
+    standingFor_ = 0;
+  }
+}
+
+void AIVehicle::OnCollisionEnter(const Collision& collision) {
+  if (vehicleStatus != DrivenByAI) return;
+  Transform* other = collision.transform();
+  if (!other || other->root() == transform().root()) return;  // its own driver getting in
+  if (other->root()->gameObject().GetComponent<AIVehicle>()) ++bumps_;
+}
+
+void AIVehicle::ReleaseJunction() {
+  if (Junction* j = holding_.get()) j->Leave(gameObject());
+  holding_ = nullptr;
+}
+
+bool AIVehicle::RightOfWay(Transform& node) {
+  Junction* j = node.gameObject().GetComponent<Junction>();
+  if (!j || holding_.get() == j) return true;
+  if (!j->TryEnter(gameObject())) return false;
+  ReleaseJunction();  // a junction still held from before (junctions close together)
+  holding_ = j;
+  return true;
+}
+
+void AIVehicle::Track(const Transform& node) {
+  // Straying: the distance on the ground from the line between the lane nodes it drives
+  // between (crossings, where it turns from one lane to another, do not count).
+  const Transform* from = cameFrom_.get();
+  if (from && !holding_ && from->gameObject().GetComponent<WayPoint>() && node.gameObject().GetComponent<WayPoint>()) {
+    Vec3 ab = node.position() - from->position(), ap = transform().position() - from->position();
+    ab.y = ap.y = 0;
+    const float len2 = Dot(ab, ab);
+    if (len2 > 1e-4f) {
+      const float t = std::min(1.0f, Dot(ap, ab) / len2);  // the lane runs on behind `from`
+      laneOffset_ = std::max(laneOffset_, Magnitude(ap - ab * t));
+    }
+  }
 }
 
 void AIVehicle::NextNode() {
@@ -43,7 +98,10 @@ void AIVehicle::NextNode() {
   if (!node) return;
   Transform* next = nullptr;
   if (const WayPoint* w = node->gameObject().GetComponent<WayPoint>()) next = w->nextNode.get();
-  else if (const Junction* j = node->gameObject().GetComponent<Junction>()) next = j->ChooseExit(cameFrom_.get());
+  else if (const Junction* j = node->gameObject().GetComponent<Junction>()) {
+    next = j->ChooseExit(cameFrom_.get(), transform().forward());
+    ++junctionsPassed_;
+  }
   cameFrom_ = node;
   currentNode = next;
 }
@@ -60,6 +118,20 @@ void AIVehicle::Drive() {
     d.y = 0;
     if (Magnitude(d) >= nodeReachDistance) break;
     NextNode();
+  }
+  // Past its exit node and clear of the crossing whose right of way it holds: give it back.
+  if (Junction* j = holding_.get(); j && currentNode.get() != &j->transform() && cameFrom_.get() != &j->transform()) {
+    Vec3 d = j->transform().position() - self.position();
+    d.y = 0;
+    if (Magnitude(d) > crossingClearance) ReleaseJunction();
+  }
+  standingFor_ = std::abs(car->vehicleSpeed) < 1 ? standingFor_ + Time::deltaTime() : 0;
+  // Driving up to a junction: with its right of way, head straight for the chosen exit (the
+  // shortest path over the crossing); without it, wait at the stop line.
+  bool waiting = false;
+  if (Transform* node = currentNode.get(); node && node->gameObject().GetComponent<Junction>()) {
+    if (RightOfWay(*node)) NextNode();
+    else waiting = true;
   }
   Transform* node = currentNode.get();
   if (!node) {  // the end of the road: stop and wait
@@ -83,18 +155,35 @@ void AIVehicle::Drive() {
       cornerAhead = Magnitude(in) < 15 && Magnitude(out) > 0.01f && AngleBetween(in, out) > 30;
     }
   }
-  if (nearJunction || cornerAhead || std::abs(angle) > 25) targetSpeed_ = std::min(targetSpeed_, junctionSpeed);
+  if (nearJunction || cornerAhead || holding_ || std::abs(angle) > 25) targetSpeed_ = std::min(targetSpeed_, junctionSpeed);
 
-  // Anything in the lane ahead of the bumper: brake and wait until it has gone.
+  Track(*node);
+  // Anything in the lane ahead of the bumper: brake and wait until it has gone. Turning over a
+  // crossing the look-ahead is shorter, and cars waiting at its stop lines for the right of way
+  // this car holds do not count: they stand outside the crossing and wait for it.
   const Vec3 bumper = self.position() + self.forward() * frontOffset + self.up() * 0.3f;
+  const Junction* held = holding_.get();
+  const float lookAhead = held ? brakeDistance * 0.5f : brakeDistance;
+  auto counts = [&](const RaycastHit& h) {
+    if (h.transform && h.transform.get() == &self) return false;
+    if (!h.collider) return true;
+    const Transform* root = h.collider->transform().root();
+    if (root == self.root()) return false;
+    const AIVehicle* other = root->gameObject().GetComponent<AIVehicle>();
+    return !(held && other && other->currentNode.get() == &held->transform());
+  };
   blocked_ = false;
-  for (const RaycastHit& h : Physics::RaycastAll(bumper, self.forward(), brakeDistance, obstacleLayers, false)) {
-    if (h.transform && h.transform.get() == &self) continue;
-    if (h.collider && h.collider->transform().root() == self.root()) continue;
-    blocked_ = true;
-    break;
-  }
-  if (blocked_ || forceBrake) targetSpeed_ = 0;
+  for (const RaycastHit& h : Physics::RaycastAll(bumper, self.forward(), lookAhead, obstacleLayers, false))
+    if (counts(h)) {
+      blocked_ = true;
+      break;
+    }
+  // The ray sees what is dead ahead; a ball about a car's width swept along it also sees a car
+  // half in the lane (still turning into it, or pulling out).
+  RaycastHit wide;
+  if (!blocked_ && Physics::SphereCast(bumper + self.up() * 0.2f, kSweepRadius, self.forward(), wide, lookAhead, obstacleLayers, false))
+    blocked_ = counts(wide);
+  if (blocked_ || forceBrake || waiting) targetSpeed_ = 0;
 
   const float speed = car->vehicleSpeed;
   float throttle = Clamp((targetSpeed_ - speed) * 0.15f, -1, 1);

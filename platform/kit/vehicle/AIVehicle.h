@@ -7,6 +7,12 @@
 // The AI driver steers towards `currentNode`, takes the next node once within nodeReachDistance,
 // picks a random exit at a junction, slows down for junctions and sharp turns, and brakes and
 // waits for anything within brakeDistance ahead of its bumper (or while forceBrake is set).
+// At a junction it waits at the stop line until it holds the junction's right of way, and gives
+// it back once clear of the crossing (crossingClearance from the junction's centre).
+//
+// For whoever watches the traffic (the dump, tests): how far the car has strayed from the line
+// between the lane nodes it drives between, how many junctions it has passed, how long it has
+// been standing still, and how often it has run into another vehicle while driving.
 #include "platform/data/Codecs.h"
 #include "platform/data/Reflection.h"
 
@@ -30,23 +36,40 @@ public:
   float frontOffset = 2.3f;       // metres from the origin to the front bumper
   LayerMask obstacleLayers{(1 << 0) | (1 << 12) | (1 << 13)};  // Default, Characters, Vehicles
   bool forceBrake = false;        // stop and wait whatever lies ahead
+  bool waitForDriver = false;     // brought in by the traffic manager, it waits for its driver
+                                  // character to get in instead of driving off on its own
+  float crossingClearance = 11;   // metres from a junction's centre where its crossing ends
 
   bool drivenByPlayer() const { return vehicleStatus == DrivenByPlayer; }
   // Someone leaves (or is knocked out of) the car: the engine keeps running, nobody drives.
   void StopDriving();
   bool blocked() const { return blocked_; }
+  float laneOffset() const { return laneOffset_; }
+  int junctionsPassed() const { return junctionsPassed_; }
+  float standingFor() const { return standingFor_; }
+  int bumps() const { return bumps_; }
 
   void Start() override;
   void Update() override;
+  void OnCollisionEnter(const Collision& collision) override;
 
 private:
   void Drive();
   void NextNode();
+  // Holds or waits for the right of way of the junction ahead; false while it must wait.
+  bool RightOfWay(Transform& node);
+  void ReleaseJunction();
+  void Track(const Transform& node);
 
   Ref<CarController> car_;
   Ref<Transform> cameFrom_;  // the node the current one was reached from
   bool blocked_ = false;
   float targetSpeed_ = 0;
+  Ref<class Junction> holding_;  // the junction whose right of way this car holds
+  float laneOffset_ = 0;         // metres, the most it has strayed from its lane so far
+  int junctionsPassed_ = 0;
+  float standingFor_ = 0;        // seconds standing still while driven by AI
+  int bumps_ = 0;                // collisions with other vehicles while driven by AI
 };
 
 }  // namespace cape
