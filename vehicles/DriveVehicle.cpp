@@ -200,6 +200,15 @@ void DriveVehicle::TurnDoor(Transform* d, float degrees, float speed, float dt) 
   if (d) d->setLocalRotation(RotateTowards(d->localRotation(), Euler(0, degrees, 0), speed * dt));
 }
 
+void DriveVehicle::ClaimVehicle(bool recordDriving) {
+  AIVehicle* ai = m_AIVehicle.get();
+  if (!ai) return;
+  if (IsPlayer()) ai->vehicleStatus = AIVehicle::DrivenByPlayer;
+  // A driver character drives while its record says so; once a hit has cleared that, the
+  // vehicle stays out of the traffic's control although the driver still sits in it.
+  else if (recordDriving) ai->vehicleStatus = AIVehicle::DrivenByAI;
+}
+
 void DriveVehicle::HandToVehicleCamera(const CameraViewSetting& view, Transform& vehicle) {
   TrafficManager* traffic = TrafficManager::Instance();
   if (!traffic) return;
@@ -301,8 +310,7 @@ void DriveVehicle::CarStep(float dt) {
       break;
     case PlayerCarStatus::Sit: {
       if (IsPlayer() && record) HandToVehicleCamera(record->cameraViewSetting, record->transform());
-      if (AIVehicle* ai = m_AIVehicle.get())
-        ai->vehicleStatus = IsPlayer() ? AIVehicle::DrivenByPlayer : AIVehicle::DrivenByAI;
+      ClaimVehicle(record && record->driving);
       const bool leave = IsPlayer() ? InteractionPressed() : drive;
       if (t >= 1 && leave) {
         TriggerExitUI(false);
@@ -385,8 +393,7 @@ void DriveVehicle::BikeStep(float dt) {
       break;
     case PlayerBikeStatus::Sit: {
       if (IsPlayer()) HandToVehicleCamera(record->cameraViewSetting, record->transform());
-      if (AIVehicle* ai = m_AIVehicle.get())
-        ai->vehicleStatus = IsPlayer() ? AIVehicle::DrivenByPlayer : AIVehicle::DrivenByAI;
+      ClaimVehicle(record->driving);
       const bool leave = IsPlayer() ? InteractionPressed() : drive;
       if (t >= 1 && leave) {
         TriggerExitUI(false);

@@ -64,6 +64,9 @@ private:
   void Advance(const char* parameter, float value);
   void TurnDoor(Transform* door, float degrees, float speed, float dt);
   void HandToVehicleCamera(const CameraViewSetting& view, Transform& vehicle);
+  // Seated: the vehicle is driven by the player, or by this driver character while the
+  // vehicle record's `driving` is set.
+  void ClaimVehicle(bool recordDriving);
   void BackToPlayerCamera();
   void PlayDoorSound(bool open);
 
