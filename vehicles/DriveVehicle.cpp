@@ -48,7 +48,15 @@ void Show(const Ref<GameObject>& o, bool on) {
 void Enable(Component* c, bool on) {
   if (c) c->set_enabled(on);
 }
-GameObject& RootOf(Transform& t) { return t.root()->gameObject(); }
+// The vehicle a handle trigger belongs to: the nearest object up from it that carries a vehicle
+// record or helicopter controls (vehicles may stand in a group object), else the scene root.
+GameObject& RootOf(Transform& t) {
+  for (Transform* at = &t; at; at = at->parent()) {
+    GameObject& o = at->gameObject();
+    if (o.GetComponent<CarComponents>() || o.GetComponent<BikeComponents>() || o.GetComponent<HeliControls>()) return o;
+  }
+  return t.root()->gameObject();
+}
 }  // namespace
 
 void DriveVehicle::Start() {

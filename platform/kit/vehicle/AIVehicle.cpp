@@ -29,6 +29,7 @@ CAPE_REGISTER(AIVehicle) {
   b.field("forceBrake", &AIVehicle::forceBrake);
   b.field("waitForDriver", &AIVehicle::waitForDriver);
   b.field("crossingClearance", &AIVehicle::crossingClearance);
+  b.field("hornAfter", &AIVehicle::hornAfter);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
@@ -172,8 +173,13 @@ void AIVehicle::Drive() {
     const AIVehicle* other = root->gameObject().GetComponent<AIVehicle>();
     return !(held && other && other->currentNode.get() == &held->transform());
   };
+  // Look along the way to the node driven to (the lane), not along the bonnet: turning into a
+  // lane, the bonnet points at the kerb and the cars parked there.
+  Vec3 ahead = node->position() - bumper;
+  ahead.y = 0;
+  ahead = Magnitude(ahead) > 1 ? Normalized(ahead) : self.forward();
   blocked_ = false;
-  for (const RaycastHit& h : Physics::RaycastAll(bumper, self.forward(), lookAhead, obstacleLayers, false))
+  for (const RaycastHit& h : Physics::RaycastAll(bumper, ahead, lookAhead, obstacleLayers, false))
     if (counts(h)) {
       blocked_ = true;
       break;
@@ -181,9 +187,15 @@ void AIVehicle::Drive() {
   // The ray sees what is dead ahead; a ball about a car's width swept along it also sees a car
   // half in the lane (still turning into it, or pulling out).
   RaycastHit wide;
-  if (!blocked_ && Physics::SphereCast(bumper + self.up() * 0.2f, kSweepRadius, self.forward(), wide, lookAhead, obstacleLayers, false))
+  if (!blocked_ && Physics::SphereCast(bumper + self.up() * 0.2f, kSweepRadius, ahead, wide, lookAhead, obstacleLayers, false))
     blocked_ = counts(wide);
   if (blocked_ || forceBrake || waiting) targetSpeed_ = 0;
+  // Kept waiting by something in the lane: a toot of the horn now and then.
+  blockedFor_ = blocked_ ? blockedFor_ + Time::deltaTime() : 0;
+  if (blockedFor_ >= hornAfter && hornAfter > 0) {
+    car->Horn();
+    blockedFor_ = -hornAfter;  // the next one after twice as long
+  }
 
   const float speed = car->vehicleSpeed;
   float throttle = Clamp((targetSpeed_ - speed) * 0.15f, -1, 1);

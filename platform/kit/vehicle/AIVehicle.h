@@ -39,6 +39,7 @@ public:
   bool waitForDriver = false;     // brought in by the traffic manager, it waits for its driver
                                   // character to get in instead of driving off on its own
   float crossingClearance = 11;   // metres from a junction's centre where its crossing ends
+  float hornAfter = 3;            // seconds blocked before it sounds the horn (0: never)
 
   bool drivenByPlayer() const { return vehicleStatus == DrivenByPlayer; }
   // Someone leaves (or is knocked out of) the car: the engine keeps running, nobody drives.
@@ -70,6 +71,7 @@ private:
   int junctionsPassed_ = 0;
   float standingFor_ = 0;        // seconds standing still while driven by AI
   int bumps_ = 0;                // collisions with other vehicles while driven by AI
+  float blockedFor_ = 0;         // seconds blocked, towards the next horn
 };
 
 }  // namespace cape
