@@ -6,9 +6,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/BikeController.h"
 #include "platform/kit/vehicle/CarController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 
 namespace cape {
@@ -99,8 +101,13 @@ void VehicleHealthManager::TakeOutOfTraffic() {
   // running. The player's own ride stays his to drive.
   AIVehicle* ai = GetComponent<AIVehicle>();
   if (ai && ai->drivenByPlayer()) return;
-  if (!GetComponent<CarController>()) return;  // only vehicles with driving physics are driven
-  if (auto* record = GetComponent<CarComponents>()) record->driving = false;
+  if (GetComponent<CarController>()) {
+    if (auto* record = GetComponent<CarComponents>()) record->driving = false;
+  } else if (GetComponent<BikeController>()) {
+    if (auto* record = GetComponent<BikeComponents>()) record->driving = false;
+  } else {
+    return;  // only vehicles with driving physics are driven
+  }
   if (ai) ai->StopDriving();
 }
 

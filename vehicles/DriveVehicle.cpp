@@ -6,6 +6,7 @@
 #include "platform/input/GameControl.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/BikeController.h"
 #include "platform/kit/vehicle/CarController.h"
 #include "platform/kit/vehicle/TrafficManager.h"
 #include "platform/kit/vehicle/VehicleCamera.h"
@@ -30,6 +31,7 @@ CAPE_REGISTER(DriveVehicle) {
   b.state("m_AIVehicle", &DriveVehicle::m_AIVehicle);
   b.state("heliControls", &DriveVehicle::heliControls);
   b.state("m_VehicleControl", &DriveVehicle::m_VehicleControl);
+  b.state("m_BikeControl", &DriveVehicle::m_BikeControl);
   b.state("handleTrigger", &DriveVehicle::handleTrigger);
   b.state("door", &DriveVehicle::door);
   b.state("sitPoint", &DriveVehicle::sitPoint);
@@ -143,6 +145,7 @@ void DriveVehicle::OnTriggerStay(Collider& other) {
   if (BikeComponents* bike = root.GetComponent<BikeComponents>()) {
     bikeComponents = bike;
     m_AIVehicle = root.GetComponent<AIVehicle>();
+    m_BikeControl = root.GetComponent<BikeController>();
     handleTrigger = bike->handleTrigger;
     sitPoint = bike->sitPoint;
     gettingOnBike = true;
@@ -153,6 +156,7 @@ void DriveVehicle::OnTriggerStay(Collider& other) {
   if (HeliControls* heli = root.GetComponent<HeliControls>(); heli && IsPlayer()) {
     m_AIVehicle.reset();
     m_VehicleControl.reset();
+    m_BikeControl.reset();
     heliControls = heli;
     heli->engineEnabled = true;
     if (CarComponents* car = root.GetComponent<CarComponents>()) {

@@ -15,6 +15,7 @@ namespace cape {
 class Animator;
 class AIVehicle;
 class CarController;
+class BikeController;
 class CarComponents;
 class BikeComponents;
 class HeliControls;
@@ -76,6 +77,7 @@ private:
   Ref<AIVehicle> m_AIVehicle;
   Ref<HeliControls> heliControls;
   Ref<CarController> m_VehicleControl;
+  Ref<BikeController> m_BikeControl;
   Ref<Transform> handleTrigger, door, sitPoint;
 };
 
