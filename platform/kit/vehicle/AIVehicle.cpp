@@ -30,6 +30,7 @@ CAPE_REGISTER(AIVehicle) {
   b.field("waitForDriver", &AIVehicle::waitForDriver);
   b.field("crossingClearance", &AIVehicle::crossingClearance);
   b.field("hornAfter", &AIVehicle::hornAfter);
+  b.field("senseInterval", &AIVehicle::senseInterval);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
@@ -178,17 +179,25 @@ void AIVehicle::Drive() {
   Vec3 ahead = node->position() - bumper;
   ahead.y = 0;
   ahead = Magnitude(ahead) > 1 ? Normalized(ahead) : self.forward();
-  blocked_ = false;
-  for (const RaycastHit& h : Physics::RaycastAll(bumper, ahead, lookAhead, obstacleLayers, false))
-    if (counts(h)) {
-      blocked_ = true;
-      break;
+  // Looked at every senseInterval (a car moves about a metre in between at cruising speed, well
+  // within brakeDistance): a ball about a car's width swept ahead sees what is in the lane, a car
+  // half in it too (still turning in, or pulling out). When the first thing it meets does not
+  // count, a ray lists everything dead ahead.
+  sinceSense_ += Time::deltaTime();
+  if (sinceSense_ >= senseInterval) {
+    sinceSense_ = 0;
+    blocked_ = false;
+    RaycastHit first;
+    if (Physics::SphereCast(bumper + self.up() * 0.2f, kSweepRadius, ahead, first, lookAhead, obstacleLayers, false)) {
+      blocked_ = counts(first);
+      if (!blocked_)
+        for (const RaycastHit& h : Physics::RaycastAll(bumper, ahead, lookAhead, obstacleLayers, false))
+          if (counts(h)) {
+            blocked_ = true;
+            break;
+          }
     }
-  // The ray sees what is dead ahead; a ball about a car's width swept along it also sees a car
-  // half in the lane (still turning into it, or pulling out).
-  RaycastHit wide;
-  if (!blocked_ && Physics::SphereCast(bumper + self.up() * 0.2f, kSweepRadius, ahead, wide, lookAhead, obstacleLayers, false))
-    blocked_ = counts(wide);
+  }
   if (blocked_ || forceBrake || waiting) targetSpeed_ = 0;
   // Kept waiting by something in the lane: a toot of the horn now and then.
   blockedFor_ = blocked_ ? blockedFor_ + Time::deltaTime() : 0;

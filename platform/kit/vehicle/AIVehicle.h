@@ -40,6 +40,7 @@ public:
                                   // character to get in instead of driving off on its own
   float crossingClearance = 11;   // metres from a junction's centre where its crossing ends
   float hornAfter = 3;            // seconds blocked before it sounds the horn (0: never)
+  float senseInterval = 0.1f;     // seconds between looks along the lane ahead
 
   bool drivenByPlayer() const { return vehicleStatus == DrivenByPlayer; }
   // Someone leaves (or is knocked out of) the car: the engine keeps running, nobody drives.
@@ -72,6 +73,7 @@ private:
   float standingFor_ = 0;        // seconds standing still while driven by AI
   int bumps_ = 0;                // collisions with other vehicles while driven by AI
   float blockedFor_ = 0;         // seconds blocked, towards the next horn
+  float sinceSense_ = 1e9f;      // seconds since the last look ahead (the first frame looks)
 };
 
 }  // namespace cape
