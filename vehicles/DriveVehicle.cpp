@@ -50,11 +50,11 @@ void Show(const Ref<GameObject>& o, bool on) {
 void Enable(Component* c, bool on) {
   if (c) c->set_enabled(on);
 }
-// The vehicle a handle trigger belongs to: the nearest object up from it that carries a vehicle
-// record or helicopter controls (vehicles may stand in a group object), else the scene root.
+// The vehicle a handle belongs to: its nearest ancestor with a vehicle record. A vehicle may
+// itself sit under a group (a row of parked cars), so the top of the hierarchy is not it.
 GameObject& RootOf(Transform& t) {
-  for (Transform* at = &t; at; at = at->parent()) {
-    GameObject& o = at->gameObject();
+  for (Transform* p = &t; p; p = p->parent()) {
+    GameObject& o = p->gameObject();
     if (o.GetComponent<CarComponents>() || o.GetComponent<BikeComponents>() || o.GetComponent<HeliControls>()) return o;
   }
   return t.root()->gameObject();
