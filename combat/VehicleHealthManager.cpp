@@ -5,8 +5,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/BikeController.h"
+#include "platform/kit/vehicle/CarController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "vehicles/BikeComponents.h"
+#include "vehicles/CarComponents.h"
 
 namespace cape {
 
@@ -51,8 +56,10 @@ void VehicleHealthManager::Update() {
 
 void VehicleHealthManager::GetDamage(float amount, Transform*) {
   if (!isAlive_) return;
-  // The city's kit has no traffic control yet, so a hit leaves no driver to take away.
-  if (health > 0) health -= amount;
+  if (health > 0) {
+    health -= amount;
+    TakeOutOfTraffic();
+  }
   if (health > 0) {
     if (health < kFireShare * maxHealth) ShowFire(true);
     return;
@@ -87,6 +94,21 @@ void VehicleHealthManager::PlayDestroySound() {
 void VehicleHealthManager::ChangeMaterial() {
   for (const Ref<MeshRenderer>& part : bodyParts)
     if (MeshRenderer* r = part.get()) r->setSharedMaterial(destroyedMaterial);
+}
+
+void VehicleHealthManager::TakeOutOfTraffic() {
+  // A hit car or bike is driven no more: its driver character stops driving, the engine keeps
+  // running. The player's own ride stays his to drive.
+  AIVehicle* ai = GetComponent<AIVehicle>();
+  if (ai && ai->drivenByPlayer()) return;
+  if (GetComponent<CarController>()) {
+    if (auto* record = GetComponent<CarComponents>()) record->driving = false;
+  } else if (GetComponent<BikeController>()) {
+    if (auto* record = GetComponent<BikeComponents>()) record->driving = false;
+  } else {
+    return;  // only vehicles with driving physics are driven
+  }
+  if (ai) ai->StopDriving();
 }
 
 void VehicleHealthManager::KillOccupant() {

@@ -50,6 +50,7 @@ private:
   void PlayDestroySound();
   void ChangeMaterial();
   void KillOccupant();
+  void TakeOutOfTraffic();
   void ShowFire(bool shown);
 
   bool isAlive_ = false;

@@ -6,6 +6,7 @@
 #include "platform/input/GameControl.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/BikeController.h"
 #include "platform/kit/vehicle/CarController.h"
 #include "platform/kit/vehicle/TrafficManager.h"
 #include "platform/kit/vehicle/VehicleCamera.h"
@@ -30,6 +31,7 @@ CAPE_REGISTER(DriveVehicle) {
   b.state("m_AIVehicle", &DriveVehicle::m_AIVehicle);
   b.state("heliControls", &DriveVehicle::heliControls);
   b.state("m_VehicleControl", &DriveVehicle::m_VehicleControl);
+  b.state("m_BikeControl", &DriveVehicle::m_BikeControl);
   b.state("handleTrigger", &DriveVehicle::handleTrigger);
   b.state("door", &DriveVehicle::door);
   b.state("sitPoint", &DriveVehicle::sitPoint);
@@ -143,6 +145,7 @@ void DriveVehicle::OnTriggerStay(Collider& other) {
   if (BikeComponents* bike = root.GetComponent<BikeComponents>()) {
     bikeComponents = bike;
     m_AIVehicle = root.GetComponent<AIVehicle>();
+    m_BikeControl = root.GetComponent<BikeController>();
     handleTrigger = bike->handleTrigger;
     sitPoint = bike->sitPoint;
     gettingOnBike = true;
@@ -153,6 +156,7 @@ void DriveVehicle::OnTriggerStay(Collider& other) {
   if (HeliControls* heli = root.GetComponent<HeliControls>(); heli && IsPlayer()) {
     m_AIVehicle.reset();
     m_VehicleControl.reset();
+    m_BikeControl.reset();
     heliControls = heli;
     heli->engineEnabled = true;
     if (CarComponents* car = root.GetComponent<CarComponents>()) {
@@ -206,6 +210,15 @@ void DriveVehicle::Advance(const char* parameter, float value) {
 
 void DriveVehicle::TurnDoor(Transform* d, float degrees, float speed, float dt) {
   if (d) d->setLocalRotation(RotateTowards(d->localRotation(), Euler(0, degrees, 0), speed * dt));
+}
+
+void DriveVehicle::ClaimVehicle(bool recordDriving) {
+  AIVehicle* ai = m_AIVehicle.get();
+  if (!ai) return;
+  if (IsPlayer()) ai->vehicleStatus = AIVehicle::DrivenByPlayer;
+  // A driver character drives while its record says so; once a hit has cleared that, the
+  // vehicle stays out of the traffic's control although the driver still sits in it.
+  else if (recordDriving) ai->vehicleStatus = AIVehicle::DrivenByAI;
 }
 
 void DriveVehicle::HandToVehicleCamera(const CameraViewSetting& view, Transform& vehicle) {
@@ -309,8 +322,7 @@ void DriveVehicle::CarStep(float dt) {
       break;
     case PlayerCarStatus::Sit: {
       if (IsPlayer() && record) HandToVehicleCamera(record->cameraViewSetting, record->transform());
-      if (AIVehicle* ai = m_AIVehicle.get())
-        ai->vehicleStatus = IsPlayer() ? AIVehicle::DrivenByPlayer : AIVehicle::DrivenByAI;
+      ClaimVehicle(record && record->driving);
       const bool leave = IsPlayer() ? InteractionPressed() : drive;
       if (t >= 1 && leave) {
         TriggerExitUI(false);
@@ -393,8 +405,7 @@ void DriveVehicle::BikeStep(float dt) {
       break;
     case PlayerBikeStatus::Sit: {
       if (IsPlayer()) HandToVehicleCamera(record->cameraViewSetting, record->transform());
-      if (AIVehicle* ai = m_AIVehicle.get())
-        ai->vehicleStatus = IsPlayer() ? AIVehicle::DrivenByPlayer : AIVehicle::DrivenByAI;
+      ClaimVehicle(record->driving);
       const bool leave = IsPlayer() ? InteractionPressed() : drive;
       if (t >= 1 && leave) {
         TriggerExitUI(false);

@@ -15,6 +15,7 @@ namespace cape {
 class Animator;
 class AIVehicle;
 class CarController;
+class BikeController;
 class CarComponents;
 class BikeComponents;
 class HeliControls;
@@ -64,6 +65,9 @@ private:
   void Advance(const char* parameter, float value);
   void TurnDoor(Transform* door, float degrees, float speed, float dt);
   void HandToVehicleCamera(const CameraViewSetting& view, Transform& vehicle);
+  // Seated: the vehicle is driven by the player, or by this driver character while the
+  // vehicle record's `driving` is set.
+  void ClaimVehicle(bool recordDriving);
   void BackToPlayerCamera();
   void PlayDoorSound(bool open);
 
@@ -73,6 +77,7 @@ private:
   Ref<AIVehicle> m_AIVehicle;
   Ref<HeliControls> heliControls;
   Ref<CarController> m_VehicleControl;
+  Ref<BikeController> m_BikeControl;
   Ref<Transform> handleTrigger, door, sitPoint;
 };
 

@@ -233,6 +233,29 @@ void Door(Buffer& b, Noise& n) {
   }
 }
 
+void Horn(Buffer& b, Noise&) {
+  // A car horn: two reedy tones a major third apart (a square-ish wave, odd overtones), held.
+  Phase low, high;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float a = low(415), c = high(520);
+    auto reed = [](float ph) { return std::sin(ph) + 0.33f * std::sin(3 * ph) + 0.2f * std::sin(5 * ph); };
+    const float envelope = std::min(1.0f, t / 0.02f) * std::min(1.0f, (0.55f - t) / 0.05f);
+    b[i] = 0.5f * (reed(a) + reed(c)) * std::max(0.0f, envelope);
+  }
+}
+
+void Skid(Buffer& b, Noise& n) {
+  // Tyres sliding on asphalt: a wavering squeal over hiss, fading out.
+  Phase squeal;
+  BandPass hiss(3.0f);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float t = i / kRate;
+    const float hz = 1150 + 90 * Sine(7, t) + 40 * Sine(13, t);
+    b[i] = (0.6f * std::sin(squeal(hz)) + 0.8f * hiss(n(), 2500)) * std::min(1.0f, t / 0.05f) * Decay(t, 1.6f);
+  }
+}
+
 // ---- Footsteps, impacts, guns by calibre ---------------------------------------------------
 
 void Step(Buffer& b, Noise& n) {
@@ -411,6 +434,8 @@ const Recipe kRecipes[] = {
     {"laser", 0.5f, false, Laser},
     {"pickup", 0.3f, false, Pickup},
     {"door", 0.5f, false, Door},
+    {"horn", 0.55f, false, Horn},
+    {"skid", 0.9f, false, Skid},
     {"step", 0.18f, false, Step},
     {"glass", 0.9f, false, Glass},
     {"gunshot_pistol", 0.5f, false, GunshotPistol},

@@ -5,6 +5,7 @@
 #include <optional>
 #include <typeindex>
 
+#include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -424,8 +425,18 @@ GameObject* Instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Tran
   if (!t) return nullptr;
   Engine& engine = Engine::Current();
   AssetDatabase& db = AssetDatabase::Current();
-  std::unique_ptr<GameObject> root =
-      BuildTemplateTree(*t.asset, db.root().empty() ? t.asset->file : db.PathOf(t.asset->file), &db.project(), &db);
+  // A template that does not fit the project loaded now (a tag or layer it lacks, a component it
+  // does not register) cannot be copied: the error names the file and the place, once, and the
+  // copy is not made, so the frame carries on.
+  if (t.asset->failedToBuild) return nullptr;
+  std::unique_ptr<GameObject> root;
+  try {
+    root = BuildTemplateTree(*t.asset, db.root().empty() ? t.asset->file : db.PathOf(t.asset->file), &db.project(), &db);
+  } catch (const DataError& e) {
+    t.asset->failedToBuild = true;
+    Log::Error(std::string("cannot copy the template: ") + e.what());
+    return nullptr;
+  }
   // Placed in the world before it wakes, so Awake sees where it is.
   GameObject* r = root.get();
   if (parent) {

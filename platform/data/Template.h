@@ -11,6 +11,8 @@ namespace cape {
 struct Template {
   std::string file;  // relative to the assets folder
   Json data;         // the root object entry
+  // Set once a copy has failed to build (its error logged then); later copies fail quietly.
+  mutable bool failedToBuild = false;
 };
 
 struct TemplateRef {

@@ -42,7 +42,7 @@ TEST(SynthClipTest, EveryClipIsDeterministicAudibleAndOfItsLength) {
       {"door", 0.5, false},       {"step", 0.18, false},       {"glass", 0.9, false},     {"gunshot_pistol", 0.5, false},
       {"gunshot_rifle", 0.9, false}, {"gunshot_shotgun", 1.1, false}, {"city_traffic_loop", 4.0, true}, {"wind_loop", 4.0, true},
       {"music_menu_loop", 8.0, true}, {"music_calm_loop", 8.0, true}, {"music_tense_loop", 8.0, true},
-      {"cry", 0.9, false},
+      {"cry", 0.9, false},        {"horn", 0.55, false},       {"skid", 0.9, false},
   };
   ASSERT_EQ(SynthClipNames().size(), std::size(table));
   for (const Expect& e : table) {

@@ -251,6 +251,26 @@ TEST_F(SceneDataTest, TemplateCopiesReferToTheirOwnParts) {
   EXPECT_TRUE(one->GetComponent<Holder>()->isActiveAndEnabled());
 }
 
+// A template that does not fit the project (here a tag the project lacks, as a template made in
+// code or brought from elsewhere may carry) is not copied: one error naming its file and the
+// place, and the frame that asked for it goes on.
+TEST_F(SceneDataTest, ATemplateThatDoesNotFitTheProjectIsNotCopied) {
+  auto t = std::make_shared<Template>();
+  t->file = "templates/Stray.json";
+  t->data = Json::parse(R"({"name": "Stray", "tag": "NoSuchTag"})");
+  const TemplateRef stray{t};
+  EXPECT_EQ(Instantiate(stray, Vec3(0.0f), Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(Instantiate(stray, Vec3(0.0f), Quat(1, 0, 0, 0)), nullptr);
+  int errors = 0;
+  for (const std::string& line : world.engine.log().lines())
+    if (line.find("templates/Stray.json") != std::string::npos) {
+      ++errors;
+      EXPECT_NE(line.find("/tag: unknown tag \"NoSuchTag\""), std::string::npos) << line;
+    }
+  EXPECT_EQ(errors, 1) << "reported once, not at every try";
+  EXPECT_EQ(world.engine.FindObject("/Stray"), nullptr);
+}
+
 TEST_F(SceneDataTest, AsyncLoadReportsReadingProgressThenActivates) {
   // 2500 objects: several reading steps of a bounded size.
   std::string big = R"({"objects": [{"name": "Root", "children": [)";

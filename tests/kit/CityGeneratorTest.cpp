@@ -1,15 +1,20 @@
 // The city generator: a crossing at the origin with clear streets out to the boundary wall,
 // buildings only inside their blocks and within their height range, and a city that repeats
-// with its seed.
+// with its seed; roads of two lanes, one each way on the right, whose nodes lead from junction to
+// junction.
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "platform/data/AssetDatabase.h"
 #include "platform/kit/city/CityGenerator.h"
+#include "platform/kit/vehicle/Junction.h"
+#include "platform/kit/vehicle/SidewalkPoint.h"
+#include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "tests/support/SceneTestContext.h"
@@ -33,7 +38,7 @@ class CityGeneratorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     assets.Write("project.json", R"({"scenes": [{"index": 0, "name": "City", "file": "scenes/City.json"}],
-      "tags": [], "layers": {"8": "Impact", "10": "Walls", "11": "Ground"}})");
+      "tags": [], "layers": {"8": "Impact", "9": "Node", "10": "Walls", "11": "Ground"}})");
     assets.Write("templates/Ground.json", Box("Ground", "Ground"));
     assets.Write("templates/Street.json", Box("Street", "Default", false));
     assets.Write("templates/TowerA.json", Box("Building", "Impact"));
@@ -209,6 +214,80 @@ TEST_F(CityGeneratorTest, DressingStandsOnTheSidewalksAndMarkingsOnTheStreets) {
   EXPECT_LE(count["Pad"], 9) << "at most one helipad a block";
   EXPECT_GT(count["Roof"], 0);
   EXPECT_EQ(static_cast<int>(Buildings(0).size()), city->buildingCount()) << "the blocks hold only the buildings";
+}
+
+TEST_F(CityGeneratorTest, RoadsRunTwoWayFromJunctionToJunction) {
+  assets.Write("templates/Node.json", R"({"name": "Node", "layer": "Node", "components": [
+    {"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": true}}, {"type": "WayPoint"}]})");
+  // A junction template without its component: the generator adds one.
+  assets.Write("templates/Junction.json", R"({"name": "Junction", "layer": "Node"})");
+  Load({{30, R"(, "blocksX": 2, "blocksZ": 2, "laneNodeTemplate": "templates/Node.json",
+      "junctionTemplate": "templates/Junction.json", "nodeSpacing": 10, "sidewalkPointSpacing": 8)"}});
+  CityGenerator* city = City(0);
+  const Transform& root = city->transform();
+  const std::vector<float> lines = city->StreetLines(2);  // -50, 0, 50 both ways
+  const float lane = 14 * 0.25f;
+  auto* roads = world.engine.FindObject("/City0/Roads");
+  ASSERT_NE(roads, nullptr);
+  std::vector<Junction*> junctions;
+  std::vector<WayPoint*> nodes;
+  for (auto& child : roads->children()) {
+    if (auto* j = child->GetComponent<Junction>()) junctions.push_back(j);
+    for (auto& n : child->children()) {
+      nodes.push_back(n->GetComponent<WayPoint>());
+      EXPECT_EQ(n->layer, 9) << "a lane node sits on the Node layer";
+    }
+  }
+  ASSERT_EQ(junctions.size(), 9u);
+  EXPECT_EQ(city->junctionCount(), 9);
+  EXPECT_EQ(static_cast<int>(nodes.size()), city->laneNodeCount());
+  // Crossings at the corners have 2 ways out, along the edges 3, in the middle 4.
+  std::map<int, int> byExits;
+  for (Junction* j : junctions) {
+    ++byExits[j->numberOfExits];
+    for (int k = 1; k <= j->numberOfExits; ++k) {
+      Transform* e = j->Exit(k);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->gameObject().GetComponent<WayPoint>()->previousNode.get(), &j->transform());
+    }
+  }
+  EXPECT_EQ(byExits[2], 4);
+  EXPECT_EQ(byExits[3], 4);
+  EXPECT_EQ(byExits[4], 1);
+  // 12 stretches of street, two lanes each; every node keeps to the right of its street's centre
+  // line, and its lane leads on into a junction ahead within a stretch's length.
+  ASSERT_FALSE(nodes.empty());
+  std::set<Transform*> laneEnds;
+  for (WayPoint* w : nodes) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->nextNode && w->previousNode);
+    const Vec3 p = root.InverseTransformPoint(w->transform().position());
+    // The lane's way at the node: to the next node, or from the previous one at the lane's end.
+    const bool end = w->nextNode->gameObject().GetComponent<Junction>() != nullptr;
+    Vec3 h = root.InverseTransformDirection(end ? w->transform().position() - w->previousNode->position()
+                                                : w->nextNode->position() - w->transform().position());
+    h.y = 0;
+    h = Normalized(h);
+    const bool alongZ = std::abs(h.z) > std::abs(h.x);
+    const float across = alongZ ? p.x : p.z;
+    float line = lines[0];
+    for (float l : lines)
+      if (std::abs(across - l) < std::abs(across - line)) line = l;
+    const Vec3 right(h.z, 0, -h.x);
+    EXPECT_NEAR(Dot(p - (alongZ ? Vec3(line, p.y, p.z) : Vec3(p.x, p.y, line)), right), lane, 1e-3f)
+        << "a node off the right-hand lane at " << p.x << ", " << p.z;
+    const Transform* at = &w->transform();
+    float run = 0;
+    while (const WayPoint* step = at->gameObject().GetComponent<WayPoint>()) {
+      run += Distance(at->position(), step->nextNode->position());
+      at = step->nextNode.get();
+      ASSERT_LT(run, 50.0f) << "a lane runs on past a stretch";
+    }
+    EXPECT_NE(at->gameObject().GetComponent<Junction>(), nullptr);
+    if (end) laneEnds.insert(&w->transform());
+  }
+  EXPECT_EQ(laneEnds.size(), 24u) << "one end node for each lane of each stretch";
+  EXPECT_GT(world.engine.FindObjectsOfType<SidewalkPoint>().size(), 0u);
 }
 
 }  // namespace

@@ -129,6 +129,83 @@ TEST_F(TrafficDriverTest, ForceBrakeHoldsItStill) {
   EXPECT_NEAR(car->transform().position().z, z, 0.2f);
 }
 
+// Two cars drive up to one junction from crossing streets at the same moment: the right of way
+// lets one over the crossing at a time, neither runs into the other, and both get through.
+TEST_F(TrafficDriverTest, CrossingCarsTakeTurnsOverAJunction) {
+  GameObject* j = world.Spawn("Junction");
+  j->layer = 9;
+  auto* junction = j->AddComponent<Junction>();
+  // Lane A runs north into the junction at the origin and on north; lane B runs east likewise.
+  auto inA = Lane({{3.5f, 0, -60}, {3.5f, 0, -40}, {3.5f, 0, -11}}, false);
+  auto inB = Lane({{-60, 0, -3.5f}, {-40, 0, -3.5f}, {-11, 0, -3.5f}}, false);
+  auto outA = Lane({{3.5f, 0, 11}, {3.5f, 0, 40}, {3.5f, 0, 200}}, false);
+  auto outB = Lane({{11, 0, -3.5f}, {40, 0, -3.5f}, {200, 0, -3.5f}}, false);
+  inA.back()->GetComponent<WayPoint>()->nextNode = &j->transform();
+  inB.back()->GetComponent<WayPoint>()->nextNode = &j->transform();
+  // Each arrival has one way on: straight over.
+  junction->numberOfExits = 2;
+  junction->exit1 = &outA.front()->transform();
+  junction->exit2 = &outB.front()->transform();
+  outA.back()->GetComponent<WayPoint>()->nextNode = nullptr;
+  CarController* a = SpawnCar(AIVehicle::DrivenByAI, Vec3(3.5f, 0.7f, -52), 0);
+  AIVehicle* aiA = ai;
+  aiA->currentNode = &inA[1]->transform();
+  CarController* b = SpawnCar(AIVehicle::DrivenByAI, Vec3(-52, 0.7f, -3.5f), 90);
+  AIVehicle* aiB = ai;
+  aiB->currentNode = &inB[1]->transform();
+  auto inCrossing = [](const CarController* c) {
+    const Vec3 p = c->transform().position();
+    return std::abs(p.x) < 7 && std::abs(p.z) < 7;
+  };
+  bool both = false;
+  for (int i = 0; i < static_cast<int>(25 / world.dt); ++i) {
+    world.Step();
+    both = both || (inCrossing(a) && inCrossing(b));
+  }
+  EXPECT_FALSE(both) << "two cars on the crossing at once";
+  EXPECT_EQ(aiA->bumps() + aiB->bumps(), 0);
+  EXPECT_GT(a->transform().position().z, 20) << "A got over";
+  EXPECT_GT(b->transform().position().x, 20) << "B got over";
+  EXPECT_LT(std::abs(a->transform().position().x - 3.5f), 1.5f);
+  EXPECT_LT(std::abs(b->transform().position().z + 3.5f), 1.5f);
+  EXPECT_EQ(junction->holder(), nullptr) << "the right of way is given back";
+}
+
+TEST(JunctionTest, NeverTurnsBackOntoTheStreetItCameBy) {
+  // Arriving northbound at a crossing of two two-way streets: the exits are north, east, west
+  // and the southbound lane back; the last is never taken.
+  SceneTestContext world;
+  GameObject* j = world.Spawn("Junction");
+  auto* junction = j->AddComponent<Junction>();
+  auto node = [&](const std::string& name, Vec3 at, Vec3 heading) {
+    GameObject* n = world.Spawn(name);
+    n->transform().setPosition(at);
+    GameObject* next = world.Spawn(name + "Next");
+    next->transform().setPosition(at + heading * 10.0f);
+    n->AddComponent<WayPoint>()->nextNode = &next->transform();
+    return n;
+  };
+  GameObject* cameFrom = node("In", Vec3(3.5f, 0, -11), Vec3(0, 0, 1));
+  cameFrom->GetComponent<WayPoint>()->nextNode = &j->transform();
+  GameObject* north = node("North", Vec3(3.5f, 0, 11), Vec3(0, 0, 1));
+  GameObject* east = node("East", Vec3(11, 0, -3.5f), Vec3(1, 0, 0));
+  GameObject* west = node("West", Vec3(-11, 0, 3.5f), Vec3(-1, 0, 0));
+  GameObject* back = node("Back", Vec3(-3.5f, 0, -11), Vec3(0, 0, -1));
+  junction->numberOfExits = 4;
+  junction->exit1 = &back->transform();
+  junction->exit2 = &north->transform();
+  junction->exit3 = &east->transform();
+  junction->exit4 = &west->transform();
+  std::set<Transform*> seen;
+  for (int i = 0; i < 200; ++i) seen.insert(junction->ChooseExit(&cameFrom->transform()));
+  EXPECT_EQ(seen, (std::set<Transform*>{&north->transform(), &east->transform(), &west->transform()}));
+  // Not knowing the node it came from, the car's own heading tells the way back.
+  seen.clear();
+  for (int i = 0; i < 200; ++i) seen.insert(junction->ChooseExit(nullptr, Vec3(0, 0, 1)));
+  EXPECT_EQ(seen.count(&back->transform()), 0u);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(JunctionTest, PicksEveryExitButTheOneItCameFrom) {
   SceneTestContext world;
   GameObject* j = world.Spawn("Junction");

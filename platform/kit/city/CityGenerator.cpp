@@ -1,8 +1,12 @@
 #include "platform/kit/city/CityGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Random.h"
+#include "platform/kit/vehicle/Junction.h"
+#include "platform/kit/vehicle/SidewalkPoint.h"
+#include "platform/kit/vehicle/WayPoint.h"
 
 namespace cape {
 
@@ -45,9 +49,16 @@ CAPE_REGISTER(CityGenerator) {
   b.field("parkedCars", &CityGenerator::parkedCars);
   b.field("personTemplates", &CityGenerator::personTemplates);
   b.field("carTemplates", &CityGenerator::carTemplates);
+  b.field("laneNodeTemplate", &CityGenerator::laneNodeTemplate);
+  b.field("junctionTemplate", &CityGenerator::junctionTemplate);
+  b.field("nodeSpacing", &CityGenerator::nodeSpacing);
+  b.field("stopLineInset", &CityGenerator::stopLineInset);
+  b.field("sidewalkPointSpacing", &CityGenerator::sidewalkPointSpacing);
   b.state("built", &CityGenerator::built_);
   b.state("buildingCount", &CityGenerator::buildingCount_);
   b.state("pieceCount", &CityGenerator::pieceCount_);
+  b.state("laneNodeCount", &CityGenerator::laneNodeCount_);
+  b.state("junctionCount", &CityGenerator::junctionCount_);
 }
 
 namespace {
@@ -108,6 +119,95 @@ void CityGenerator::DressStreets(Transform& root) {
     for (std::size_t j = 0; j + 1 < zs.size(); ++j) stretch(true, x, zs[j] + w * 0.5f, zs[j + 1] - w * 0.5f);
   for (float z : zs)
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) stretch(false, z, xs[i] + w * 0.5f, xs[i + 1] - w * 0.5f);
+}
+
+void CityGenerator::BuildRoads(Transform& root) {
+  if (!laneNodeTemplate || !junctionTemplate) return;
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float w = streetWidth, lane = w * 0.25f;  // a lane's centre line, from the street's
+  GameObject* roads = root.gameObject().AddChild(std::make_unique<GameObject>("Roads"));
+  Transform& r = roads->transform();
+  // One junction per crossing, indexed [i][j] by street line along X and along Z.
+  std::vector<std::vector<Junction*>> junctions(xs.size(), std::vector<Junction*>(zs.size(), nullptr));
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t j = 0; j < zs.size(); ++j) {
+      GameObject* o = Instantiate(junctionTemplate, r.TransformPoint(Vec3(xs[i], 0.05f, zs[j])), r.rotation(), &r);
+      o->name = "Junction_" + std::to_string(i) + "_" + std::to_string(j);
+      Junction* junction = o->GetComponent<Junction>();
+      if (!junction) junction = o->AddComponent<Junction>();
+      junction->numberOfExits = 0;
+      junctions[i][j] = junction;
+      ++junctionCount_;
+    }
+  auto addExit = [](Junction* j, Transform& first) {
+    Ref<Transform>* exits[4] = {&j->exit1, &j->exit2, &j->exit3, &j->exit4};
+    if (j->numberOfExits < 4) *exits[j->numberOfExits++] = &first;
+  };
+  // A lane from `a` to `b` (local metres) between the junction behind and the one ahead.
+  auto laneOf = [&](const std::string& name, Vec3 a, Vec3 b, Junction* behind, Junction* ahead) {
+    GameObject* laneObject = roads->AddChild(std::make_unique<GameObject>(name));
+    const Vec3 heading = Normalized(b - a);
+    const int n = std::max(2, static_cast<int>(std::ceil(Distance(a, b) / std::max(1.0f, static_cast<float>(nodeSpacing)))) + 1);
+    WayPoint* previous = nullptr;
+    for (int k = 0; k < n; ++k) {
+      const Vec3 at = a + (b - a) * (static_cast<float>(k) / static_cast<float>(n - 1));
+      GameObject* o = Instantiate(laneNodeTemplate, r.TransformPoint(at), r.rotation() * LookRotation(heading), &laneObject->transform());
+      o->name = "Node" + std::to_string(k);
+      WayPoint* node = o->GetComponent<WayPoint>();
+      if (!node) node = o->AddComponent<WayPoint>();
+      if (previous) {
+        previous->nextNode = &o->transform();
+        node->previousNode = &previous->transform();
+      } else {
+        node->previousNode = &behind->transform();
+        addExit(behind, o->transform());
+      }
+      previous = node;
+      ++laneNodeCount_;
+    }
+    previous->nextNode = &ahead->transform();
+  };
+  const float inset = w * 0.5f + stopLineInset;
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t j = 0; j + 1 < zs.size(); ++j) {
+      const float from = zs[j] + inset, to = zs[j + 1] - inset;
+      if (to - from < 2) continue;
+      const std::string id = std::to_string(i) + "_" + std::to_string(j);
+      laneOf("LaneN_" + id, Vec3(xs[i] + lane, 0.05f, from), Vec3(xs[i] + lane, 0.05f, to), junctions[i][j], junctions[i][j + 1]);
+      laneOf("LaneS_" + id, Vec3(xs[i] - lane, 0.05f, to), Vec3(xs[i] - lane, 0.05f, from), junctions[i][j + 1], junctions[i][j]);
+    }
+  for (std::size_t j = 0; j < zs.size(); ++j)
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      const float from = xs[i] + inset, to = xs[i + 1] - inset;
+      if (to - from < 2) continue;
+      const std::string id = std::to_string(i) + "_" + std::to_string(j);
+      laneOf("LaneE_" + id, Vec3(from, 0.05f, zs[j] - lane), Vec3(to, 0.05f, zs[j] - lane), junctions[i][j], junctions[i + 1][j]);
+      laneOf("LaneW_" + id, Vec3(to, 0.05f, zs[j] + lane), Vec3(from, 0.05f, zs[j] + lane), junctions[i + 1][j], junctions[i][j]);
+    }
+}
+
+void CityGenerator::PlaceSidewalkPoints(Transform& root) {
+  if (sidewalkPointSpacing <= 0) return;
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float pitch = blockSize + streetWidth, half = blockSize * 0.5f;
+  const float in = std::min(half, std::max(0.8f, lotGap * 0.5f));  // from the kerb, clear of the buildings
+  GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("SidewalkPoints"));
+  const int n = std::max(1, static_cast<int>((blockSize - 2 * in) / sidewalkPointSpacing));
+  for (int bx = 0; bx < blocksX; ++bx)
+    for (int bz = 0; bz < blocksZ; ++bz) {
+      const Vec3 centre(xs[static_cast<std::size_t>(bx)] + pitch * 0.5f, kSidewalkHeight, zs[static_cast<std::size_t>(bz)] + pitch * 0.5f);
+      for (int side = 0; side < 4; ++side) {
+        const Quat turn = Euler(0, 90.0f * static_cast<float>(side), 0);
+        for (int k = 0; k < n; ++k) {
+          const float along = -half + in + (blockSize - 2 * in) * (static_cast<float>(k) + 0.5f) / static_cast<float>(n);
+          // Facing along the sidewalk, the way a walker would go.
+          GameObject* o = group->AddChild(std::make_unique<GameObject>("SidewalkPoint"));
+          o->transform().setLocalPosition(centre + Rotate(turn, Vec3(along, 0, half - in)));
+          o->transform().setLocalRotation(turn * Euler(0, 90, 0));
+          o->AddComponent<SidewalkPoint>();
+        }
+      }
+    }
 }
 
 void CityGenerator::Populate(Transform& root, Random& random) {
@@ -218,6 +318,8 @@ void CityGenerator::Build() {
   built_ = true;
   buildingCount_ = 0;
   pieceCount_ = 0;
+  laneNodeCount_ = 0;
+  junctionCount_ = 0;
   Random random(static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)));
   Transform& root = transform();
   const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
@@ -304,6 +406,8 @@ void CityGenerator::Build() {
     }
 
   Populate(root, dress);
+  BuildRoads(root);
+  PlaceSidewalkPoints(root);
 
   // The boundary wall: four slabs just outside the area, overlapping at the corners.
   if (wallHeight > 0) {

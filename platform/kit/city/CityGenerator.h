@@ -19,6 +19,14 @@
 // the street along their +Z; only the flat pieces (sidewalks, kerbs, markings, crossings, ledges,
 // parks) are unit boxes sized through the scale like buildings.
 //
+// Roads (when lane node and junction templates are given): every street carries two lanes, one
+// each way, traffic keeping to the right; each lane of a stretch between two crossings is a
+// chain of way-point nodes from stop line to stop line, and each crossing is one junction whose
+// exits are the first nodes of the lanes leaving it (1 to 4: fewer at the city's edges). The
+// last node of every lane leads into the junction ahead, the first one back to the junction
+// behind. Sidewalk spawn points (SidewalkPoint) line the blocks for the people of the traffic
+// manager.
+//
 // The same seed and size always give the same city: the generator draws from its own source
 // seeded with `seed`, not from the game's random source (the dressing from a second one, so
 // it never shifts the buildings).
@@ -93,6 +101,12 @@ public:
   std::vector<TemplateRef> personTemplates;
   std::vector<TemplateRef> carTemplates;
 
+  TemplateRef laneNodeTemplate;  // a way-point node (a collider on the "Node" layer)
+  TemplateRef junctionTemplate;  // a junction, placed at the centre of each crossing
+  NonNegativeFloat nodeSpacing{10.0f};     // m, the most between two nodes of a lane
+  NonNegativeFloat stopLineInset{4.0f};    // m from the crossing's edge to a lane's end nodes
+  NonNegativeFloat sidewalkPointSpacing{0.0f};  // m between sidewalk spawn points (0: none)
+
   // Street line positions along an axis with `blocks` blocks (local metres, ascending).
   std::vector<float> StreetLines(int blocks) const;
   // The built area along an axis: from the outer kerb of the first street to that of the last
@@ -101,6 +115,8 @@ public:
   float AreaMax(int blocks) const;
   int buildingCount() const { return buildingCount_; }
   int pieceCount() const { return pieceCount_; }  // dressing pieces placed
+  int laneNodeCount() const { return laneNodeCount_; }
+  int junctionCount() const { return junctionCount_; }
 
   void Awake() override;
 
@@ -110,6 +126,8 @@ private:
   // A dressing piece at scale 1, turned `yaw` degrees about Y.
   GameObject* Put(const TemplateRef& t, Transform& parent, Vec3 at, float yaw);
   void DressStreets(Transform& root);
+  void BuildRoads(Transform& root);
+  void PlaceSidewalkPoints(Transform& root);
   void Populate(Transform& root, class Random& random);
   void DressBlock(Transform& block, class Random& random, const std::vector<std::pair<Vec3, Vec3>>& buildings,
                   const std::vector<std::pair<Vec3, float>>& emptyLots);
@@ -117,6 +135,8 @@ private:
   bool built_ = false;
   int buildingCount_ = 0;
   int pieceCount_ = 0;
+  int laneNodeCount_ = 0;
+  int junctionCount_ = 0;
 };
 
 }  // namespace cape

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/kit/vehicle/CarController.h"
 #include "platform/kit/vehicle/Junction.h"
@@ -12,6 +13,10 @@
 #include "platform/physics/Physics.h"
 
 namespace cape {
+
+namespace {
+constexpr float kSweepRadius = 0.6f;  // metres: the ball swept ahead of the bumper
+}  // namespace
 
 CAPE_REGISTER(AIVehicle) {
   b.field("vehicleStatus", &AIVehicle::vehicleStatus);
@@ -25,9 +30,18 @@ CAPE_REGISTER(AIVehicle) {
   b.field("obstacleLayers", &AIVehicle::obstacleLayers);
   b.field("forceBrake", &AIVehicle::forceBrake);
   b.field("sirenSource", &AIVehicle::sirenSource);
+  b.field("waitForDriver", &AIVehicle::waitForDriver);
+  b.field("crossingClearance", &AIVehicle::crossingClearance);
+  b.field("hornAfter", &AIVehicle::hornAfter);
+  b.field("senseInterval", &AIVehicle::senseInterval);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
+  b.state("holding", &AIVehicle::holding_);
+  b.state("laneOffset", &AIVehicle::laneOffset_);
+  b.state("junctionsPassed", &AIVehicle::junctionsPassed_);
+  b.state("standingFor", &AIVehicle::standingFor_);
+  b.state("bumps", &AIVehicle::bumps_);
   b.op("StopDriving", &AIVehicle::StopDriving);
 }
 
@@ -71,7 +85,49 @@ Transform* AIVehicle::NextRouteNode(Transform& node, std::vector<Ref<Transform>>
 }
 
 void AIVehicle::Update() {
-  if (vehicleStatus == DrivenByAI) Drive();
+  if (vehicleStatus == DrivenByAI) {
+    driving = true;
+    Drive();
+  } else {
+    ReleaseJunction();
+    standingFor_ = 0;
+  }
+}
+
+void AIVehicle::OnCollisionEnter(const Collision& collision) {
+  if (vehicleStatus != DrivenByAI) return;
+  Transform* other = collision.transform();
+  if (!other || other->root() == transform().root()) return;  // its own driver getting in
+  if (other->root()->gameObject().GetComponent<AIVehicle>()) ++bumps_;
+}
+
+void AIVehicle::ReleaseJunction() {
+  if (Junction* j = holding_.get()) j->Leave(gameObject());
+  holding_ = nullptr;
+}
+
+bool AIVehicle::RightOfWay(Transform& node) {
+  Junction* j = node.gameObject().GetComponent<Junction>();
+  if (!j || holding_.get() == j) return true;
+  if (!j->TryEnter(gameObject())) return false;
+  ReleaseJunction();  // a junction still held from before (junctions close together)
+  holding_ = j;
+  return true;
+}
+
+void AIVehicle::Track(const Transform& node) {
+  // Straying: the distance on the ground from the line between the lane nodes it drives
+  // between (crossings, where it turns from one lane to another, do not count).
+  const Transform* from = cameFrom_.get();
+  if (from && !holding_ && from->gameObject().GetComponent<WayPoint>() && node.gameObject().GetComponent<WayPoint>()) {
+    Vec3 ab = node.position() - from->position(), ap = transform().position() - from->position();
+    ab.y = ap.y = 0;
+    const float len2 = Dot(ab, ab);
+    if (len2 > 1e-4f) {
+      const float t = std::min(1.0f, Dot(ap, ab) / len2);  // the lane runs on behind `from`
+      laneOffset_ = std::max(laneOffset_, Magnitude(ap - ab * t));
+    }
+  }
 }
 
 void AIVehicle::NextNode() {
@@ -87,7 +143,10 @@ void AIVehicle::NextNode() {
     return;
   }
   if (const WayPoint* w = node->gameObject().GetComponent<WayPoint>()) next = w->nextNode.get();
-  else if (const Junction* j = node->gameObject().GetComponent<Junction>()) next = j->ChooseExit(cameFrom_.get());
+  else if (const Junction* j = node->gameObject().GetComponent<Junction>()) {
+    next = j->ChooseExit(cameFrom_.get(), transform().forward());
+    ++junctionsPassed_;
+  }
   cameFrom_ = node;
   currentNode = next;
 }
@@ -104,6 +163,20 @@ void AIVehicle::Drive() {
     d.y = 0;
     if (Magnitude(d) >= nodeReachDistance) break;
     NextNode();
+  }
+  // Past its exit node and clear of the crossing whose right of way it holds: give it back.
+  if (Junction* j = holding_.get(); j && currentNode.get() != &j->transform() && cameFrom_.get() != &j->transform()) {
+    Vec3 d = j->transform().position() - self.position();
+    d.y = 0;
+    if (Magnitude(d) > crossingClearance) ReleaseJunction();
+  }
+  standingFor_ = std::abs(car->vehicleSpeed) < 1 ? standingFor_ + Time::deltaTime() : 0;
+  // Driving up to a junction: with its right of way, head straight for the chosen exit (the
+  // shortest path over the crossing); without it, wait at the stop line.
+  bool waiting = false;
+  if (Transform* node = currentNode.get(); node && node->gameObject().GetComponent<Junction>()) {
+    if (RightOfWay(*node)) NextNode();
+    else waiting = true;
   }
   Transform* node = currentNode.get();
   if (!node) {  // the end of the road: stop and wait
@@ -127,18 +200,54 @@ void AIVehicle::Drive() {
       cornerAhead = Magnitude(in) < 15 && Magnitude(out) > 0.01f && AngleBetween(in, out) > 30;
     }
   }
-  if (nearJunction || cornerAhead || std::abs(angle) > 25) targetSpeed_ = std::min(targetSpeed_, junctionSpeed);
+  if (nearJunction || cornerAhead || holding_ || std::abs(angle) > 25) targetSpeed_ = std::min(targetSpeed_, junctionSpeed);
 
-  // Anything in the lane ahead of the bumper: brake and wait until it has gone.
+  Track(*node);
+  // Anything in the lane ahead of the bumper: brake and wait until it has gone. Turning over a
+  // crossing the look-ahead is shorter, and cars waiting at its stop lines for the right of way
+  // this car holds do not count: they stand outside the crossing and wait for it.
   const Vec3 bumper = self.position() + self.forward() * frontOffset + self.up() * 0.3f;
-  blocked_ = false;
-  for (const RaycastHit& h : Physics::RaycastAll(bumper, self.forward(), brakeDistance, obstacleLayers, false)) {
-    if (h.transform && h.transform.get() == &self) continue;
-    if (h.collider && h.collider->transform().root() == self.root()) continue;
-    blocked_ = true;
-    break;
+  const Junction* held = holding_.get();
+  const float lookAhead = held ? brakeDistance * 0.5f : brakeDistance;
+  auto counts = [&](const RaycastHit& h) {
+    if (h.transform && h.transform.get() == &self) return false;
+    if (!h.collider) return true;
+    const Transform* root = h.collider->transform().root();
+    if (root == self.root()) return false;
+    const AIVehicle* other = root->gameObject().GetComponent<AIVehicle>();
+    return !(held && other && other->currentNode.get() == &held->transform());
+  };
+  // Look along the way to the node driven to (the lane), not along the bonnet: turning into a
+  // lane, the bonnet points at the kerb and the cars parked there.
+  Vec3 ahead = node->position() - bumper;
+  ahead.y = 0;
+  ahead = Magnitude(ahead) > 1 ? Normalized(ahead) : self.forward();
+  // Looked at every senseInterval (a car moves about a metre in between at cruising speed, well
+  // within brakeDistance): a ball about a car's width swept ahead sees what is in the lane, a car
+  // half in it too (still turning in, or pulling out). When the first thing it meets does not
+  // count, a ray lists everything dead ahead.
+  sinceSense_ += Time::deltaTime();
+  if (sinceSense_ >= senseInterval) {
+    sinceSense_ = 0;
+    blocked_ = false;
+    RaycastHit first;
+    if (Physics::SphereCast(bumper + self.up() * 0.2f, kSweepRadius, ahead, first, lookAhead, obstacleLayers, false)) {
+      blocked_ = counts(first);
+      if (!blocked_)
+        for (const RaycastHit& h : Physics::RaycastAll(bumper, ahead, lookAhead, obstacleLayers, false))
+          if (counts(h)) {
+            blocked_ = true;
+            break;
+          }
+    }
   }
-  if (blocked_ || forceBrake) targetSpeed_ = 0;
+  if (blocked_ || forceBrake || waiting) targetSpeed_ = 0;
+  // Kept waiting by something in the lane: a toot of the horn now and then.
+  blockedFor_ = blocked_ ? blockedFor_ + Time::deltaTime() : 0;
+  if (blockedFor_ >= hornAfter && hornAfter > 0) {
+    car->Horn();
+    blockedFor_ = -hornAfter;  // the next one after twice as long
+  }
 
   const float speed = car->vehicleSpeed;
   float throttle = Clamp((targetSpeed_ - speed) * 0.15f, -1, 1);

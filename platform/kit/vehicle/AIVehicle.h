@@ -11,6 +11,13 @@
 // A vehicle that carries a PursuitRoute (a police car) is driven differently: its horn sound
 // loops on `sirenSource` for its whole life, and it takes each next node from the route's list
 // instead of following its lane.
+//
+// At a junction it waits at the stop line until it holds the junction's right of way, and gives
+// it back once clear of the crossing (crossingClearance from the junction's centre).
+//
+// For whoever watches the traffic (the dump, tests): how far the car has strayed from the line
+// between the lane nodes it drives between, how many junctions it has passed, how long it has
+// been standing still, and how often it has run into another vehicle while driving.
 #include "platform/data/Codecs.h"
 #include "platform/data/Reflection.h"
 
@@ -36,14 +43,24 @@ public:
   LayerMask obstacleLayers{(1 << 0) | (1 << 12) | (1 << 13)};  // Default, Characters, Vehicles
   bool forceBrake = false;        // stop and wait whatever lies ahead
   Ref<AudioSource> sirenSource;   // where a pursuit vehicle's horn sound loops (its siren)
+  bool waitForDriver = false;     // brought in by the traffic manager, it waits for its driver
+                                  // character to get in instead of driving off on its own
+  float crossingClearance = 11;   // metres from a junction's centre where its crossing ends
+  float hornAfter = 3;            // seconds blocked before it sounds the horn (0: never)
+  float senseInterval = 0.1f;     // seconds between looks along the lane ahead
 
   bool drivenByPlayer() const { return vehicleStatus == DrivenByPlayer; }
   // Someone leaves (or is knocked out of) the car: the engine keeps running, nobody drives.
   void StopDriving();
   bool blocked() const { return blocked_; }
+  float laneOffset() const { return laneOffset_; }
+  int junctionsPassed() const { return junctionsPassed_; }
+  float standingFor() const { return standingFor_; }
+  int bumps() const { return bumps_; }
 
   void Start() override;
   void Update() override;
+  void OnCollisionEnter(const Collision& collision) override;
 
 private:
   void Drive();
@@ -51,11 +68,22 @@ private:
   // Pursuit vehicles: the siren on at start, and the next node taken from the route.
   void StartSiren();
   Transform* NextRouteNode(Transform& node, std::vector<Ref<Transform>>& route) const;
+  // Holds or waits for the right of way of the junction ahead; false while it must wait.
+  bool RightOfWay(Transform& node);
+  void ReleaseJunction();
+  void Track(const Transform& node);
 
   Ref<CarController> car_;
   Ref<Transform> cameFrom_;  // the node the current one was reached from
   bool blocked_ = false;
   float targetSpeed_ = 0;
+  Ref<class Junction> holding_;  // the junction whose right of way this car holds
+  float laneOffset_ = 0;         // metres, the most it has strayed from its lane so far
+  int junctionsPassed_ = 0;
+  float standingFor_ = 0;        // seconds standing still while driven by AI
+  int bumps_ = 0;                // collisions with other vehicles while driven by AI
+  float blockedFor_ = 0;         // seconds blocked, towards the next horn
+  float sinceSense_ = 1e9f;      // seconds since the last look ahead (the first frame looks)
 };
 
 }  // namespace cape

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/kit/vehicle/AIVehicle.h"
 #include "platform/kit/vehicle/Despawn.h"
+#include "platform/kit/vehicle/SidewalkPoint.h"
 #include "platform/kit/vehicle/VehicleCamera.h"
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/Physics.h"
@@ -23,8 +24,14 @@ CAPE_REGISTER(TrafficManager) {
   b.field("spawnDistanceMax", &TrafficManager::spawnDistanceMax);
   b.field("spawnInterval", &TrafficManager::spawnInterval);
   b.field("clearance", &TrafficManager::clearance);
+  b.field("personTemplates", &TrafficManager::personTemplates);
+  b.field("maxPeople", &TrafficManager::maxPeople);
+  b.field("peopleDistanceMin", &TrafficManager::peopleDistanceMin);
+  b.field("peopleDistanceMax", &TrafficManager::peopleDistanceMax);
   b.field("pauseSpawning", &TrafficManager::pauseSpawning);
   b.state("liveCars", &TrafficManager::liveCars_);
+  b.state("livePeople", &TrafficManager::livePeople_);
+  b.state("carsBroughtIn", &TrafficManager::carsBroughtIn_);
 }
 
 TrafficManager* TrafficManager::Instance() { return FindInstance(instance_); }
@@ -36,48 +43,89 @@ Transform* TrafficManager::ViewPoint() const {
 }
 
 void TrafficManager::Update() {
-  liveCars_ = 0;
-  for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>())
+  liveCars_ = livePeople_ = 0;
+  for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>()) {
     liveCars_ += d->vehicle && !d->cop;
-  sinceSpawn_ += Time::deltaTime();
-  if (pauseSpawning || carTemplates.empty() || liveCars_ >= maxCars || sinceSpawn_ < spawnInterval) return;
-  sinceSpawn_ = 0;
-  if (TrySpawn()) ++liveCars_;
+    livePeople_ += d->human && !d->cop;
+  }
+  sinceCar_ += Time::deltaTime();
+  sincePerson_ += Time::deltaTime();
+  if (pauseSpawning) return;
+  if (!carTemplates.empty() && liveCars_ < maxCars && sinceCar_ >= spawnInterval) {
+    sinceCar_ = 0;
+    if (TrySpawnCar()) ++liveCars_;
+  }
+  if (!personTemplates.empty() && livePeople_ < maxPeople && sincePerson_ >= spawnInterval) {
+    sincePerson_ = 0;
+    if (TrySpawnPerson()) ++livePeople_;
+  }
 }
 
-bool TrafficManager::TrySpawn() {
+template <class Place>
+Place* TrafficManager::PickPlace(const std::vector<Place*>& places, float near, float far, float radius) const {
   const Transform* view = ViewPoint();
-  if (!view) return false;
+  if (!view) return nullptr;
   const Camera* camera = view->gameObject().GetComponent<Camera>();
-  std::vector<WayPoint*> candidates;
-  for (WayPoint* w : Engine::Current().FindObjectsOfType<WayPoint>()) {
-    const Vec3 p = w->transform().position();
-    const float d = Distance(p, view->position());
-    if (d < spawnDistanceMin || d > spawnDistanceMax || !w->nextNode) continue;
+  std::vector<Place*> candidates;
+  for (Place* p : places) {
+    const Vec3 at = p->transform().position();
+    const float d = Distance(at, view->position());
+    if (d < near || d > far) continue;
     if (camera) {
-      // Out of view: behind the camera or outside its picture (with a margin for the car's size).
-      const Vec3 v = camera->WorldToViewportPoint(p + Vec3(0, 1, 0));
+      // Out of view: behind the camera or outside its picture (with a margin for the size).
+      const Vec3 v = camera->WorldToViewportPoint(at + Vec3(0, 1, 0));
       if (v.z > 0 && v.x > -0.15f && v.x < 1.15f && v.y > -0.15f && v.y < 1.15f) continue;
     }
-    // Never inside another body: a ball of `clearance` resting just above the road (so the road
-    // itself does not count; nodes and triggers do not either).
-    if (Physics::CheckSphere(p + Vec3(0, clearance + 0.3f, 0), clearance, Physics::DefaultRaycastLayers, false))
-      continue;
-    candidates.push_back(w);
+    candidates.push_back(p);
   }
-  if (candidates.empty()) return false;
+  // Never inside another body: a ball resting just above the ground (so the ground itself does
+  // not count; nodes and triggers do not either). A few random tries, so that a crowded street
+  // costs a bounded number of queries.
   Random& random = Random::Current();
-  WayPoint* at = candidates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(candidates.size())))];
+  for (int tries = 0; tries < 6 && !candidates.empty(); ++tries) {
+    const std::size_t k = static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(candidates.size())));
+    Place* p = candidates[k];
+    if (!Physics::CheckSphere(p->transform().position() + Vec3(0, radius + 0.3f, 0), radius, Physics::DefaultRaycastLayers, false))
+      return p;
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  return nullptr;
+}
+
+bool TrafficManager::TrySpawnCar() {
+  std::vector<WayPoint*> nodes;
+  for (WayPoint* w : Engine::Current().FindObjectsOfType<WayPoint>())
+    if (w->nextNode) nodes.push_back(w);
+  WayPoint* at = PickPlace(nodes, spawnDistanceMin, spawnDistanceMax, clearance);
+  if (!at) return false;
+  Random& random = Random::Current();
   const TemplateRef& t = carTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(carTemplates.size())))];
   Vec3 heading = at->nextNode->position() - at->transform().position();
   heading.y = 0;
+  if (Magnitude(heading) < 1e-3f) heading = at->transform().forward();
   GameObject* car = Instantiate(t, at->transform().position() + Vec3(0, 0.7f, 0), LookRotation(Normalized(heading)));
   if (!car) return false;
+  car->name += "_" + std::to_string(++carsBroughtIn_);  // each car its own name (and path)
   if (AIVehicle* ai = car->GetComponent<AIVehicle>()) {
-    ai->vehicleStatus = AIVehicle::DrivenByAI;
-    ai->driving = true;
     ai->currentNode = at->nextNode;
+    if (ai->waitForDriver) {
+      ai->vehicleStatus = AIVehicle::EmptyOn;
+    } else {
+      ai->vehicleStatus = AIVehicle::DrivenByAI;
+      ai->driving = true;
+    }
   }
+  return true;
+}
+
+bool TrafficManager::TrySpawnPerson() {
+  SidewalkPoint* at = PickPlace(Engine::Current().FindObjectsOfType<SidewalkPoint>(), peopleDistanceMin, peopleDistanceMax, 0.5f);
+  if (!at) return false;
+  Random& random = Random::Current();
+  const TemplateRef& t = personTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(personTemplates.size())))];
+  GameObject* person = Instantiate(t, at->transform().position(), at->transform().rotation());
+  if (!person) return false;
+  if (!person->GetComponent<Despawn>()) person->AddComponent<Despawn>()->human = true;
   return true;
 }
 

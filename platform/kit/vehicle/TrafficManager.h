@@ -1,10 +1,17 @@
 #pragma once
 // The traffic manager of the vehicle-and-traffic kit, one per scene: holds the two cameras the
 // enter/leave sequence switches between (the on-foot player camera and the vehicle camera), and
-// keeps `maxCars` traffic cars alive around the camera in use: while there are fewer, it brings
-// one in from `carTemplates` at a way-point node between spawnDistanceMin and spawnDistanceMax
-// away, out of the camera's view and clear of every other body, already driving along its lane.
-// Cars that drift too far away are cleared by their Despawn component.
+// keeps the city's population alive around the camera in use:
+// - `maxCars` traffic cars from `carTemplates`: while there are fewer, it brings one in at a
+//   way-point node between spawnDistanceMin and spawnDistanceMax away, facing along its lane,
+//   out of the camera's view and clear of every other body. A car whose AIVehicle waits for its
+//   driver comes in with the engine running and drives once its driver character has got in;
+//   any other comes in already driving.
+// - `maxPeople` city people from `personTemplates`, brought in the same way at sidewalk points
+//   (SidewalkPoint) between peopleDistanceMin and peopleDistanceMax away.
+// Both stop coming while `pauseSpawning` is set (the police are after the player). Whatever
+// drifts too far away is cleared by its Despawn component (people brought in get one with
+// `human` set when their template has none).
 #include <vector>
 
 #include "platform/data/Reflection.h"
@@ -23,13 +30,18 @@ public:
   int maxCars = 0;
   float spawnDistanceMin = 60;   // metres from the view point
   float spawnDistanceMax = 140;
-  float spawnInterval = 0.5f;    // seconds between spawns
+  float spawnInterval = 0.5f;    // seconds between spawns (cars and people each)
   float clearance = 3;           // metres of free space a new car needs around its node
+  std::vector<TemplateRef> personTemplates;
+  int maxPeople = 0;
+  float peopleDistanceMin = 35;  // metres from the view point
+  float peopleDistanceMax = 100;
   bool pauseSpawning = false;    // set while the police are after the player (wanted level > 0)
 
   // The camera in use: the vehicle camera while it is on, else the player camera.
   Transform* ViewPoint() const;
   int liveCars() const { return liveCars_; }
+  int livePeople() const { return livePeople_; }
 
   void Update() override;
 
@@ -37,11 +49,18 @@ public:
   static TrafficManager* Instance();
 
 private:
-  bool TrySpawn();
+  bool TrySpawnCar();
+  bool TrySpawnPerson();
+  // A random spawn place among `places` within [near, far] of the view point, out of the
+  // camera's view, where a ball of `radius` resting on the ground there touches no body.
+  template <class Place>
+  Place* PickPlace(const std::vector<Place*>& places, float near, float far, float radius) const;
 
   static Ref<TrafficManager> instance_;
-  float sinceSpawn_ = 0;
+  float sinceCar_ = 0, sincePerson_ = 0;
   int liveCars_ = 0;
+  int livePeople_ = 0;
+  int carsBroughtIn_ = 0;  // in all; a car's name ends in its number
 };
 
 }  // namespace cape
