@@ -23,8 +23,10 @@ void Despawn::Update() {
   const Transform* view = traffic ? traffic->ViewPoint() : nullptr;
   if (!view) return;
   if (const AIVehicle* ai = GetComponent<AIVehicle>(); ai && ai->drivenByPlayer()) return;
-  if (Distance(view->position(), transform().position()) > clearDistance)
-    Engine::Current().Destroy(&gameObject());
+  if (Distance(view->position(), transform().position()) <= clearDistance) return;
+  Engine::Current().Destroy(&gameObject());
+  if (cop)
+    if (WantedStatus* wanted = traffic->wantedStatus()) wanted->PoliceCleared(human, vehicle);
 }
 
 }  // namespace cape

@@ -35,12 +35,22 @@ Transform* TrafficManager::ViewPoint() const {
   return nullptr;
 }
 
+void TrafficManager::Awake() {
+  for (Component* c : GetComponents<Component>())
+    if (auto* w = dynamic_cast<WantedStatus*>(c)) {
+      wanted_ = w;
+      break;
+    }
+}
+
 void TrafficManager::Update() {
   liveCars_ = 0;
   for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>())
     liveCars_ += d->vehicle && !d->cop;
   sinceSpawn_ += Time::deltaTime();
-  if (pauseSpawning || carTemplates.empty() || liveCars_ >= maxCars || sinceSpawn_ < spawnInterval) return;
+  const WantedStatus* w = wanted_.get();
+  const bool wanted = w && w->WantedLevel() > 0;
+  if (pauseSpawning || wanted || carTemplates.empty() || liveCars_ >= maxCars || sinceSpawn_ < spawnInterval) return;
   sinceSpawn_ = 0;
   if (TrySpawn()) ++liveCars_;
 }
