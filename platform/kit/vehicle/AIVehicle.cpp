@@ -1,10 +1,13 @@
 #include "platform/kit/vehicle/AIVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/kit/vehicle/CarController.h"
 #include "platform/kit/vehicle/Junction.h"
+#include "platform/kit/vehicle/PursuitRoute.h"
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/Physics.h"
 
@@ -21,6 +24,7 @@ CAPE_REGISTER(AIVehicle) {
   b.field("frontOffset", &AIVehicle::frontOffset);
   b.field("obstacleLayers", &AIVehicle::obstacleLayers);
   b.field("forceBrake", &AIVehicle::forceBrake);
+  b.field("sirenSource", &AIVehicle::sirenSource);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
@@ -32,7 +36,39 @@ void AIVehicle::StopDriving() {
   driving = false;
 }
 
-void AIVehicle::Start() { car_ = GetComponent<CarController>(); }
+void AIVehicle::Start() {
+  car_ = GetComponent<CarController>();
+  StartSiren();
+}
+
+void AIVehicle::StartSiren() {
+  if (!GetComponent<PursuitRoute>()) return;
+  AudioSource* source = sirenSource.get();
+  const CarController* car = car_.get();
+  if (!source || !car || !car->hornSound) return;
+  source->clip = car->hornSound;
+  source->loop = true;
+  source->Play();
+}
+
+// The neighbour of `node` still in the route (removed from it); empty when there is none.
+Transform* AIVehicle::NextRouteNode(Transform& node, std::vector<Ref<Transform>>& route) const {
+  auto take = [&](Transform* t) -> Transform* {
+    if (!t) return nullptr;
+    auto it = std::find_if(route.begin(), route.end(), [t](const Ref<Transform>& r) { return r.get() == t; });
+    if (it == route.end()) return nullptr;
+    route.erase(it);
+    return t;
+  };
+  if (const WayPoint* w = node.gameObject().GetComponent<WayPoint>()) {
+    if (Transform* t = take(w->nextNode.get())) return t;
+    return take(w->previousNode.get());
+  }
+  if (const Junction* j = node.gameObject().GetComponent<Junction>())
+    for (int k = 1; k <= 4; ++k)
+      if (Transform* t = take(j->Exit(k))) return t;
+  return nullptr;
+}
 
 void AIVehicle::Update() {
   if (vehicleStatus == DrivenByAI) Drive();
@@ -42,6 +78,14 @@ void AIVehicle::NextNode() {
   Transform* node = currentNode.get();
   if (!node) return;
   Transform* next = nullptr;
+  if (PursuitRoute* route = GetComponent<PursuitRoute>()) {
+    // A pursuit keeps its target when no neighbour is left on the route.
+    if (Transform* t = NextRouteNode(*node, route->routeNodes())) {
+      cameFrom_ = node;
+      currentNode = t;
+    }
+    return;
+  }
   if (const WayPoint* w = node->gameObject().GetComponent<WayPoint>()) next = w->nextNode.get();
   else if (const Junction* j = node->gameObject().GetComponent<Junction>()) next = j->ChooseExit(cameFrom_.get());
   cameFrom_ = node;

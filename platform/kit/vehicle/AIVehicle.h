@@ -7,11 +7,16 @@
 // The AI driver steers towards `currentNode`, takes the next node once within nodeReachDistance,
 // picks a random exit at a junction, slows down for junctions and sharp turns, and brakes and
 // waits for anything within brakeDistance ahead of its bumper (or while forceBrake is set).
+//
+// A vehicle that carries a PursuitRoute (a police car) is driven differently: its horn sound
+// loops on `sirenSource` for its whole life, and it takes each next node from the route's list
+// instead of following its lane.
 #include "platform/data/Codecs.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
 
+class AudioSource;
 class CarController;
 
 class AIVehicle : public Component {
@@ -30,6 +35,7 @@ public:
   float frontOffset = 2.3f;       // metres from the origin to the front bumper
   LayerMask obstacleLayers{(1 << 0) | (1 << 12) | (1 << 13)};  // Default, Characters, Vehicles
   bool forceBrake = false;        // stop and wait whatever lies ahead
+  Ref<AudioSource> sirenSource;   // where a pursuit vehicle's horn sound loops (its siren)
 
   bool drivenByPlayer() const { return vehicleStatus == DrivenByPlayer; }
   // Someone leaves (or is knocked out of) the car: the engine keeps running, nobody drives.
@@ -42,6 +48,9 @@ public:
 private:
   void Drive();
   void NextNode();
+  // Pursuit vehicles: the siren on at start, and the next node taken from the route.
+  void StartSiren();
+  Transform* NextRouteNode(Transform& node, std::vector<Ref<Transform>>& route) const;
 
   Ref<CarController> car_;
   Ref<Transform> cameFrom_;  // the node the current one was reached from

@@ -1,0 +1,85 @@
+#include "ai/AIAgent.h"
+
+#include <cmath>
+
+#include "ai/AIBehaviour.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/kit/character/ThirdPersonCharacter.h"
+#include "platform/physics/Physics.h"
+
+namespace cape {
+
+CAPE_REGISTER(AIAgent) {
+  b.field("rayLength", &AIAgent::rayLength);
+  b.field("maxAngle", &AIAgent::maxAngle);
+  b.field("detectableLayers", &AIAgent::detectableLayers);
+  b.field("turnSpeed", &AIAgent::turnSpeed);
+  b.state("moveDir", &AIAgent::moveDir);
+  b.state("leftSideRayHit", &AIAgent::leftSideRayHit);
+  b.state("rightSideRayHit", &AIAgent::rightSideRayHit);
+  b.state("frontRayHit", &AIAgent::frontRayHit);
+  b.field("player", &AIAgent::player);
+  b.state("aiBehaviour", &AIAgent::aiBehaviour);
+  b.state("character", &AIAgent::character);
+}
+
+void AIAgent::Start() {
+  character = GetComponent<ThirdPersonCharacter>();
+  aiBehaviour = GetComponent<AIBehaviour>();
+}
+
+Vec3 AIAgent::DirectionFormAngle(float _angle) const {
+  const float theta = (transform().eulerAngles().y + _angle) * 0.017453292f;
+  return Normalized(Vec3(std::sin(theta), 0, std::cos(theta)));
+}
+
+bool AIAgent::SideHit(Vec3 origin, float angle) const {
+  return Physics::Raycast(origin, DirectionFormAngle(angle), rayLength, detectableLayers) ||
+         Physics::Raycast(origin, DirectionFormAngle(0.5f * angle), rayLength, detectableLayers);
+}
+
+void AIAgent::Update() {
+  if (!player)
+    if (GameObject* p = Engine::Current().FindWithTag("Player")) player = &p->transform();
+  Transform* target = player.get();
+  if (!target) return;
+
+  Transform& self = transform();
+  const Vec3 origin = self.position() + Vec3(0, kRayHeight, 0);
+  frontRayHit = Physics::Raycast(origin, DirectionFormAngle(0), rayLength * kFrontRayFactor, detectableLayers);
+  rightSideRayHit = SideHit(origin, maxAngle);
+  leftSideRayHit = SideHit(origin, -maxAngle);
+
+  // Turn away from the blocked side; a free way ahead lets the walker turn towards the move.
+  float turn = 0;
+  bool updateRotation = false;
+  if (frontRayHit) {
+    if (!leftSideRayHit) turn = -1;
+    else if (!rightSideRayHit) turn = 1;
+  } else if (leftSideRayHit) {
+    turn = 1;
+  } else if (rightSideRayHit) {
+    turn = -1;
+  } else {
+    updateRotation = true;
+  }
+  if (turn != 0) {
+    Vec3 e = self.eulerAngles();
+    e.y += turn * turnSpeed * Time::deltaTime();
+    self.setEulerAngles(e);
+  }
+
+  const AIBehaviour* mind = aiBehaviour.get();
+  const bool chasing = mind && (mind->agentCurrentState == AgentState::RunTowards || mind->agentCurrentState == AgentState::Insane);
+  const Vec3 toPlayer = target->position() - self.position();
+  moveDir = mind && mind->agentBehaviour == AgentBehaviour::Aggressive && chasing ? toPlayer : kFleeFactor * toPlayer;
+
+  ThirdPersonCharacter* walker = character.get();
+  if (!walker) return;
+  const float stopDistance = mind ? mind->minDistanceForWeaponAttack : 0;
+  if (Magnitude(moveDir) > stopDistance) walker->Move(Normalized(moveDir), false, false, false, updateRotation, !chasing);
+  else walker->Move(Vec3(0.0f), false, false, false, false, false);
+}
+
+}  // namespace cape

@@ -1,0 +1,92 @@
+#include "ai/PathFinding.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/data/AssetDatabase.h"
+#include "platform/kit/vehicle/Junction.h"
+#include "platform/kit/vehicle/WayPoint.h"
+#include "platform/physics/Physics.h"
+
+namespace cape {
+
+CAPE_REGISTER(PathFinding) {
+  b.field("nodeDetectionRadius", &PathFinding::nodeDetectionRadius);
+  b.field("pathLength", &PathFinding::pathLength);
+  b.field("nodeLayer", &PathFinding::nodeLayer);
+  b.state("radius", &PathFinding::radius);
+  b.state("nearestNode", &PathFinding::nearestNode);
+}
+
+namespace {
+bool IsJunction(const Transform* t) { return t && t->gameObject().GetComponent<Junction>(); }
+
+// The layer of the road nodes; -1 when the project has none.
+int NodeLayer() {
+  AssetDatabase* db = Engine::Current().GetSystem<AssetDatabase>();
+  return db ? db->project().NameToLayer("Node") : -1;
+}
+
+// Some exit of `j` (of `exits`) is set and is not `came`.
+bool HasWayOn(const Junction& j, int exits, const Transform* came) {
+  for (int k = 1; k <= exits; ++k)
+    if (j.Exit(k) && j.Exit(k) != came) return true;
+  return false;
+}
+}  // namespace
+
+Transform* PathFinding::FindNode(Transform* _from) {
+  if (!_from) return nullptr;
+  radius = nodeDetectionRadius;
+  std::vector<Collider*> found = Physics::OverlapSphere(_from->position(), radius, nodeLayer);
+  for (int doublings = 0; found.empty() && doublings < kMaxRadiusDoublings; ++doublings) {
+    radius *= 2;
+    found = Physics::OverlapSphere(_from->position(), radius, nodeLayer);
+  }
+  const Vec3 probe = _from->position() + _from->forward() * kProbeForward + Vec3(0, kProbeUp, 0);
+  const int nodeLayerIndex = NodeLayer();
+  for (Collider* candidate : found) {
+    // The node colliders are triggers: the sight line has to see triggers to reach them.
+    RaycastHit hit;
+    if (!Physics::Linecast(probe, candidate->transform().position(), hit, Physics::DefaultRaycastLayers, true)) continue;
+    if (hit.collider && hit.collider->gameObject().layer == nodeLayerIndex) return &candidate->transform();
+  }
+  return nullptr;
+}
+
+std::vector<Transform*> PathFinding::GetPathNodes(Transform* _target, bool _otherSide) {
+  Transform* way = FindNode(_target);
+  nearestNode = way;
+  std::vector<Transform*> path;
+  bool forward = _otherSide;
+  auto contains = [&](const Transform* t) { return std::find(path.begin(), path.end(), t) != path.end(); };
+  for (int step = 0; step < pathLength; ++step) {
+    if (!way) break;
+    GameObject& node = way->gameObject();
+    if (const WayPoint* w = node.GetComponent<WayPoint>()) {
+      if (!contains(way)) path.push_back(way);
+      way = forward ? w->nextNode.get() : w->previousNode.get();
+    } else if (const Junction* j = node.GetComponent<Junction>()) {
+      const Transform* came = path.empty() ? nullptr : path.back();
+      path.push_back(way);
+      const int exits = std::clamp(j->numberOfExits, 1, 4);
+      // With a choice, never a missing exit and never straight back the way it came; a junction
+      // whose every exit leads back (broken road data) ends the walk instead of drawing for ever.
+      if (exits > 1 && !HasWayOn(*j, exits, came)) break;
+      Transform* exit = j->Exit(Random::Current().RangeInclusive(1, exits));
+      while (exits > 1 && (!exit || exit == came)) exit = j->Exit(Random::Current().RangeInclusive(1, exits));
+      if (!exit) break;
+      path.push_back(exit);
+      way = exit;
+      if (const WayPoint* e = exit->gameObject().GetComponent<WayPoint>()) {
+        // Leave the junction: along the lane whose far end is not this side's junction.
+        forward = _otherSide ? !IsJunction(e->nextNode.get()) : IsJunction(e->previousNode.get());
+      }
+    }
+  }
+  return path;
+}
+
+}  // namespace cape
