@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/AIBehaviour.h"
 #include "missions/My_Level.h"
 #include "missions/My_Level_Manager.h"
 #include "missions/ObjectiveManager.h"
@@ -23,8 +24,6 @@ constexpr float kGenerationCycleSeconds = 10;
 // An officer appears this far behind the player, against the camera's view, and this high up.
 constexpr float kOfficerBehind = 20;
 constexpr float kOfficerAbove = 5;
-// The officer's state that makes an aggressive person attack at once (AgentState Insane).
-constexpr int kAgentInsane = 2;
 
 template <class T> const TemplateRef& PickOne(const std::vector<T>& list) {
   return list[static_cast<std::size_t>(Random::Current().RangeExclusive(0, static_cast<int>(list.size())))];
@@ -191,12 +190,8 @@ void WantedLevelManager::GenerateNPC() {
   GameObject* officer = Instantiate(PickOne(copNpc), player->position() - kOfficerBehind * back + kOfficerAbove * Vec3(0, 1, 0),
                                     Quat(1, 0, 0, 0));
   if (!officer) return;
-  // The person's behaviour belongs to the people AI; its state is set through the registry.
-  if (Component* behaviour = FindComponentByType(*officer, "AIBehaviour"))
-    if (const FieldInfo* f = behaviour->type().FindField("agentCurrentState"); f && f->read) {
-      ReadContext ctx;
-      f->read(*behaviour, Json(kAgentInsane), ctx);
-    }
+  // An aggressive officer attacks at once.
+  if (AIBehaviour* behaviour = officer->GetComponent<AIBehaviour>()) behaviour->agentCurrentState = AgentState::Insane;
   if (DriveVehicle* drive = officer->GetComponent<DriveVehicle>()) drive->set_enabled(false);
   ++currentNumberOfCopNpcsInScene;
 }

@@ -3,7 +3,9 @@
 // mission 4, the music's tension, and the scene data that cannot work.
 #include <gtest/gtest.h>
 
+#include "ai/AIBehaviour.h"
 #include "ai/WantedLevelManager.h"
+#include "vehicles/DriveVehicle.h"
 #include "missions/My_Level.h"
 #include "missions/ObjectiveManager.h"
 #include "platform/audio/MusicCrossfade.h"
@@ -55,7 +57,7 @@ struct WantedRig {
     wanted->maxCopNpcsInScene = 10;
     wanted->maxCopVehiclesInScene = 10;
     wanted->copGenerationWaitTime = 1;
-    wanted->copNpc = {TemplateRef{FixtureTemplate("templates/TestOfficer.json", R"({"name": "Officer"})")}};
+    wanted->copNpc = {TemplateRef{FixtureTemplate("templates/TestOfficer.json", R"({"name": "Officer", "components": [{"type": "AIBehaviour"}, {"type": "DriveVehicle"}]})")}};
     wanted->copVehicles = {TemplateRef{FixtureTemplate(
         "templates/TestPoliceCar.json", R"({"name": "PoliceCar", "position": [40, 0, -60]})")}};
     world.Step();
@@ -127,6 +129,8 @@ TEST(WantedLevelManager, ReachingALevelSendsOfficersAndPoliceCarsUpToItsNumbers)
   EXPECT_NEAR(at.x, 10 - 20, 1e-3);
   EXPECT_NEAR(at.y, 5, 1e-3);
   EXPECT_NEAR(at.z, 5, 1e-3);
+  EXPECT_EQ(rig.Named("Officer")[0]->GetComponent<AIBehaviour>()->agentCurrentState, AgentState::Insane);
+  EXPECT_FALSE(rig.Named("Officer")[0]->GetComponent<DriveVehicle>()->enabled());
   rig.world.RunSeconds(5.5f);
   EXPECT_EQ(rig.Named("Officer").size(), 3u);
   ASSERT_EQ(rig.Named("PoliceCar").size(), 2u);
