@@ -113,13 +113,16 @@ TEST_F(TrafficManagerTest, NoNewTrafficWhileWantedAndClearedPoliceAreReported) {
   wanted->level = 2;
   Run(3);
   EXPECT_TRUE(Cars().empty()) << "spawned while the player is wanted";
-  // Police left behind: a car with its driver counted on it, and an officer on foot.
+  // Police left behind: a car with its driver in it, and an officer on foot.
   wanted->officers = 3;
   wanted->vehicles = 1;
   GameObject* car = world.Spawn("PoliceCar");
   car->transform().setPosition(Vec3(0, 0, -300));
   auto* d = world.Add<Despawn>(car);
-  d->vehicle = d->human = d->cop = true;
+  d->vehicle = d->cop = true;
+  auto* driver = world.Add<Despawn>(world.Spawn("Driver", car));
+  driver->human = driver->cop = true;
+  driver->clearDistance = 1000;  // clear only with his car
   GameObject* officer = world.Spawn("Officer");
   officer->transform().setPosition(Vec3(0, 0, 300));
   auto* o = world.Add<Despawn>(officer);

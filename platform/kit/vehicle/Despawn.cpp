@@ -25,8 +25,10 @@ void Despawn::Update() {
   if (const AIVehicle* ai = GetComponent<AIVehicle>(); ai && ai->drivenByPlayer()) return;
   if (Distance(view->position(), transform().position()) <= clearDistance) return;
   Engine::Current().Destroy(&gameObject());
-  if (cop)
-    if (WantedStatus* wanted = traffic->wantedStatus()) wanted->PoliceCleared(human, vehicle);
+  // Police riding along (a police car's driver in his seat) leave with it and are reported too.
+  if (WantedStatus* wanted = traffic->wantedStatus())
+    for (const Despawn* d : GetComponentsInChildren<Despawn>(true))
+      if (d->cop) wanted->PoliceCleared(d->human, d->vehicle);
 }
 
 }  // namespace cape
