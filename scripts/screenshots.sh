@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the README's pictures: the Showcase scene from each of its eight fixed viewpoints,
-# headless, into docs/pictures/ (960 x 540 PNG, high quality).
+# Draws the README's pictures: the Showcase scene from each of its eight fixed viewpoints and a
+# police chase in the city, headless, into docs/pictures/ (960 x 540 PNG, high quality).
 #   scripts/screenshots.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,3 +22,8 @@ JSON
     --input "$tmp/input.json" --screenshot "$out/$name.png" >/dev/null
   echo "docs/pictures/$name.png"
 done
+# A police chase in the city: three kills light a star, officers and a police car close in while
+# the hero looks back from a ledge.
+"$build/capecity" --headless --scene Gameplay --frames 150 --save-dir "$tmp/save-chase" \
+  --input "$root/assets/demo/police_chase.json" --screenshot "$out/police_chase.png" >/dev/null
+echo "docs/pictures/police_chase.png"
