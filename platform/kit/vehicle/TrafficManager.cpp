@@ -43,14 +43,17 @@ void TrafficManager::Awake() {
     }
 }
 
+bool TrafficManager::Paused() const {
+  const WantedStatus* w = wanted_.get();
+  return pauseSpawning || (w && w->WantedLevel() > 0);
+}
+
 void TrafficManager::Update() {
   liveCars_ = 0;
   for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>())
     liveCars_ += d->vehicle && !d->cop;
   sinceSpawn_ += Time::deltaTime();
-  const WantedStatus* w = wanted_.get();
-  const bool wanted = w && w->WantedLevel() > 0;
-  if (pauseSpawning || wanted || carTemplates.empty() || liveCars_ >= maxCars || sinceSpawn_ < spawnInterval) return;
+  if (Paused() || carTemplates.empty() || liveCars_ >= maxCars || sinceSpawn_ < spawnInterval) return;
   sinceSpawn_ = 0;
   if (TrySpawn()) ++liveCars_;
 }

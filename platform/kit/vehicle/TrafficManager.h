@@ -43,6 +43,8 @@ public:
   static TrafficManager* Instance();
 
 private:
+  // No new traffic: paused on request or while the player is wanted.
+  bool Paused() const;
   bool TrySpawn();
 
   static Ref<TrafficManager> instance_;
