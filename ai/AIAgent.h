@@ -4,6 +4,7 @@
 // the player while an aggressive person chases him, away from him otherwise. What the person
 // wants (its temper and state) comes from AIBehaviour on the same object.
 #include "platform/data/Codecs.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -14,11 +15,11 @@ class ThirdPersonCharacter;
 class AIAgent : public Component {
   CAPE_COMPONENT(AIAgent)
 public:
-  float rayLength = 0;         // metres of the side rays; the front ray is 1.3 times as long
-  float maxAngle = 0;          // degrees between the front ray and the outer side rays
-  LayerMask detectableLayers;  // what the rays feel
-  float turnSpeed = 0;         // degrees per second of turning away from a hit
-  Ref<Transform> player;       // found by tag while empty
+  NonNegativeFloat rayLength{0};  // metres of the side rays; the front ray is 1.3 times as long
+  FloatIn<0, 180> maxAngle{0};    // degrees between the front ray and the outer side rays
+  LayerMask detectableLayers;     // what the rays feel
+  NonNegativeFloat turnSpeed{0};  // degrees per second of turning away from a hit
+  Ref<Transform> player;          // found by tag while empty
 
   void Start() override;
   void Update() override;

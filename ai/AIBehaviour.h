@@ -33,8 +33,8 @@ public:
   AgentBehaviour agentBehaviour = AgentBehaviour::Aggressive;  // overwritten by the start roll
   AgentState agentCurrentState = AgentState::Normal;  // also set by police cars and the wanted level
   Ref<Transform> target;                 // the player, found by tag while empty
-  float minDistanceForWeaponAttack = 0;  // metres: below it an armed person shoots; the chase stops here
-  float minDistanceForMeleeAttack = 0;   // metres: below it the person punches
+  NonNegativeFloat minDistanceForWeaponAttack{0};  // metres: below it an armed person shoots; the chase stops here
+  NonNegativeFloat minDistanceForMeleeAttack{0};   // metres: below it the person punches
 
   // Normal when `_normal`, else Insane (bound in the data, e.g. to a health callback).
   void UpdateAgentState(bool _normal);

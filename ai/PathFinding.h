@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/data/Codecs.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -12,8 +13,8 @@ namespace cape {
 class PathFinding : public Component {
   CAPE_COMPONENT(PathFinding)
 public:
-  float nodeDetectionRadius = 0;  // metres: the first search radius around the object
-  int pathLength = 0;             // steps walked along the links
+  NonNegativeFloat nodeDetectionRadius{0};  // metres: the first search radius around the object
+  NonNegativeInt pathLength{0};             // steps walked along the links
   LayerMask nodeLayer;            // the layers of the node colliders
 
   // The node (or junction) nearest `_from` that can be seen from a point in front of and above

@@ -22,8 +22,19 @@ JSON
     --input "$tmp/input.json" --screenshot "$out/$name.png" >/dev/null
   echo "docs/pictures/$name.png"
 done
+
+# The police and the people of the city, from their fixture scenes: a police car arriving along
+# the road, its officer getting out, and a crowd walking on a sidewalk.
+shot() {  # name scene frames [input]
+  local input=()
+  [ -n "${4:-}" ] && input=(--input "$root/$4")
+  "$build/capecity" --headless --scene "$2" --frames "$3" --save-dir "$tmp/save" "${input[@]}" \
+    --screenshot "$out/$1.png" >/dev/null
+  echo "docs/pictures/$1.png"
+}
+shot police_arriving Patrol 140
+shot police_officer_out Patrol 236
+shot sidewalk_crowd Sidewalk 34 assets/demo/sidewalk_crowd.json
 # A police chase in the city: three kills light a star, officers and a police car close in while
 # the hero looks back from a ledge.
-"$build/capecity" --headless --scene Gameplay --frames 150 --save-dir "$tmp/save-chase" \
-  --input "$root/assets/demo/police_chase.json" --screenshot "$out/police_chase.png" >/dev/null
-echo "docs/pictures/police_chase.png"
+shot police_chase Gameplay 150 assets/demo/police_chase.json
