@@ -29,7 +29,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-"$root/scripts/setup.sh" "$root/build-asan" -DCAPE_SANITIZE=ON -DCAPE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# The sanitizer build is optimised a little (-O1): the checks stay as they are, stacks stay readable,
+# and the suite runs about two and a half times faster than unoptimised.
+"$root/scripts/setup.sh" "$root/build-asan" -DCAPE_SANITIZE=ON -DCAPE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
 (cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/web/test.sh"

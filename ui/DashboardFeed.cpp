@@ -1,5 +1,11 @@
 #include "ui/DashboardFeed.h"
 
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/kit/vehicle/CarController.h"
+#include "platform/kit/vehicle/VehicleCamera.h"
 #include "platform/render/Camera.h"
 
 namespace cape {
@@ -18,8 +24,30 @@ CAPE_REGISTER(DashboardFeed) {
   b.op("SetGearbox", &DashboardFeed::SetGearbox);
 }
 
-bool DashboardFeed::Read(DashboardSource& out) const {
-  if (!target) return false;
+GameObject* DashboardFeed::Shown() const {
+  if (target) return target.get();
+  if (const VehicleCamera* cam = gameObject().GetComponent<VehicleCamera>())
+    if (Transform* t = cam->target.get()) return &t->gameObject();
+  return nullptr;
+}
+
+void DashboardFeed::CopyFrom(const CarController& car) {
+  // The speedometer reads the size of the speed: backing up at 12 km/h reads 12.
+  vehicleSpeed = std::abs(car.vehicleSpeed);
+  // The car counts reverse as -1 and neutral as 0; the dashboard's gear 0 is reverse and
+  // neutral is the flag.
+  currentGear = car.currentGear < 0 ? 0 : car.currentGear;
+  automaticGear = car.automaticGear;
+  neutralGear = car.neutralGear;
+  motorRPM = car.motorRPM;
+  powerShift = car.powerShift;
+}
+
+bool DashboardFeed::Read(DashboardSource& out) {
+  GameObject* vehicle = Shown();
+  if (!vehicle) return false;
+  if (const CarController* car = vehicle->GetComponent<CarController>()) CopyFrom(*car);
+  else if (!target) return false;  // followed by the camera but not a car (the helicopter)
   out.vehicleSpeed = vehicleSpeed;
   out.currentGear = currentGear;
   out.automaticGear = automaticGear;
@@ -32,6 +60,7 @@ bool DashboardFeed::Read(DashboardSource& out) const {
 void DashboardFeed::Drive(GameObject* vehicle) {
   target.reset(vehicle);
   if (Camera* cam = gameObject().GetComponent<Camera>()) cam->set_enabled(static_cast<bool>(target));
+  if (target) gameObject().SetActive(true);
 }
 
 void DashboardFeed::Leave() {

@@ -113,7 +113,7 @@ void GameUI::Update() {
     return;
   }
   ShowMiniMapUI();
-  if (vehicleCamera && vehicleCamera->isActiveAndEnabled()) {
+  if (Driving()) {
     ShowVehicleUI();
     Show(panels.vehicleControl, true);
     Show(panels.playerControl, false);
@@ -123,6 +123,8 @@ void GameUI::Update() {
     Show(panels.playerControl, true);
   }
 }
+
+bool GameUI::Driving() const { return vehicleCamera && vehicleCamera->isActiveAndEnabled(); }
 
 void GameUI::ShowMiniMapUI() {
   Transform* p = player.get();
@@ -134,7 +136,10 @@ void GameUI::ShowMiniMapUI() {
     icon->transform().setPosition(Vec3(at.x, plane->position().y + 5, at.z));
   }
   if (Camera* mini = mapUI.miniMapView.get()) {
-    const float yaw = camera ? camera->eulerAngles().y : 0.0f;
+    // The map turns with the view on screen: the player camera's on foot, the vehicle camera's
+    // while driving (the player camera is switched off then and would leave the map frozen).
+    const Transform* view = Driving() ? &vehicleCamera->transform() : camera.get();
+    const float yaw = view ? view->eulerAngles().y : 0.0f;
     mini->transform().setRotation(Euler(Vec3(90, yaw + 180, 0)));
     mini->transform().setPosition(Vec3(at.x, plane->position().y + 10, at.z));
   }

@@ -67,6 +67,7 @@ public:
   void Update() override;
 
 private:
+  bool Driving() const;  // the vehicle camera is on
   Ref<Transform> camera;  // the player camera's transform, taken before the first frame
   int gearst = 0;         // the driven vehicle's gear, as last shown
   float thisAngle = 0;    // the rev needle's angle, as last shown (degrees)

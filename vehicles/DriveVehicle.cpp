@@ -48,7 +48,15 @@ void Show(const Ref<GameObject>& o, bool on) {
 void Enable(Component* c, bool on) {
   if (c) c->set_enabled(on);
 }
-GameObject& RootOf(Transform& t) { return t.root()->gameObject(); }
+// The vehicle a handle belongs to: its nearest ancestor with a vehicle record. A vehicle may
+// itself sit under a group (a row of parked cars), so the top of the hierarchy is not it.
+GameObject& RootOf(Transform& t) {
+  for (Transform* p = &t; p; p = p->parent()) {
+    GameObject& o = p->gameObject();
+    if (o.GetComponent<CarComponents>() || o.GetComponent<BikeComponents>() || o.GetComponent<HeliControls>()) return o;
+  }
+  return t.root()->gameObject();
+}
 }  // namespace
 
 void DriveVehicle::Start() {

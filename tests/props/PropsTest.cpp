@@ -1,8 +1,16 @@
 // The rotating props: which axis a fan spins about, how its direction flips, per-frame against
-// per-second rates, a circle without a target, and the city switched on at start.
+// per-second rates, a circle without a target, the city switched on at start, and the solid
+// parts of the ferris wheel and the rooftop fan.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "platform/core/Transform.h"
+#include "platform/data/Template.h"
+#include "platform/physics/Physics.h"
 #include "props/CityActivator.h"
 #include "props/Fan.h"
 #include "props/RotateCircle.h"
@@ -133,6 +141,58 @@ TEST(CityActivator, SwitchesTheEnvironmentOnBeforeTheFirstFrameAndItsPropsTurnTh
   world.Step(1);
   EXPECT_TRUE(env->activeSelf());
   EXPECT_NEAR(fanObject->transform().eulerAngles().y, 5.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace cape
+
+namespace cape {
+namespace {
+
+// A prop template of the game's assets, placed at the origin.
+GameObject* PlaceProp(test::SceneTestContext& world, const std::string& name) {
+  world.UseAssets(std::string(CAPE_SOURCE_DIR) + "/assets");
+  std::ifstream in(std::string(CAPE_SOURCE_DIR) + "/assets/templates/" + name + ".json");
+  auto t = std::make_shared<Template>();
+  t->file = "templates/" + name + ".json";
+  t->data = Json::parse(in);
+  return Instantiate(TemplateRef{t}, Vec3(0), Quat(1, 0, 0, 0));
+}
+
+std::string HitName(Vec3 from, Vec3 direction) {
+  RaycastHit hit;
+  if (!Physics::Raycast(from, direction, hit, 50)) return "";
+  return hit.collider->gameObject().name;
+}
+
+TEST(FerrisWheel, CabinsAreSolidWhereTheWheelHasTurnedThemAndThePostsStand) {
+  test::SceneTestContext world(0.05f);
+  PlaceProp(world, "FerrisWheel");
+  world.Step(40);  // 2 s at 12 degrees per second: the wheel has turned 24 degrees
+  const float a = 24 * Pi / 180;
+  const Vec3 cabin0(-5 * std::sin(a), 6.3f + 5 * std::cos(a), 0);  // 5 m up the wheel at the start
+  EXPECT_EQ(HitName(cabin0 + Vec3(0, 0, -5), Vec3(0, 0, 1)), "Cabin0");
+  EXPECT_EQ(HitName(Vec3(0, 11.3f, -5), Vec3(0, 0, 1)), "");  // where it was: open air
+  EXPECT_EQ(HitName(Vec3(-5, 1, -0.6f), Vec3(1, 0, 0)), "PostL");  // the post leans in: 0.3 m at its foot
+}
+
+TEST(RooftopFan, ItsRoundBaseStopsWhatLandsOnItAndNotBeyond) {
+  test::SceneTestContext world(0.05f);
+  PlaceProp(world, "RooftopFan");
+  world.Step(1);
+  struct Case {
+    float x, z;
+    bool solid;
+  };
+  // The base is 3.6 m across: near its rim straight out and on the diagonal it is solid, at the
+  // corners of the square around it it is not; from the side it stops a walker.
+  for (const Case& c : {Case{1.6f, 0, true}, Case{1.1f, 1.1f, true}, Case{0, -1.6f, true}, Case{1.6f, 1.6f, false}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+    EXPECT_EQ(!HitName(Vec3(c.x, 5, c.z), Vec3(0, -1, 0)).empty(), c.solid);
+  }
+  RaycastHit side;
+  ASSERT_TRUE(Physics::Raycast(Vec3(-6, 0, 0.3f), Vec3(1, 0, 0), side, 10));
+  EXPECT_NEAR(side.point.x, -1.76f, 0.05f);  // twelve flat sides within the 1.8 m round
 }
 
 }  // namespace

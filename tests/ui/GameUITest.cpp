@@ -8,6 +8,8 @@
 
 #include "platform/core/Transform.h"
 #include "platform/kit/map/MapDrag.h"
+#include "platform/kit/vehicle/CarController.h"
+#include "platform/kit/vehicle/VehicleCamera.h"
 #include "tests/support/LoadError.h"
 #include "tests/support/SceneTestContext.h"
 #include "tests/support/DumpedFields.h"
@@ -99,6 +101,70 @@ TEST(GameUI, SpeedLabelStaysAWholeNumberForWildReadings) {
     rig.world.Step(1);
     EXPECT_EQ(rig.speed->text, c.text);
   }
+}
+
+// The readings of a real car reach the dashboard through the vehicle camera that follows it:
+// the car counts reverse as -1 and neutral as 0, the dashboard's gear 0 is reverse, and the
+// speedometer reads the size of the speed.
+TEST(GameUI, DashboardReadsTheCarTheVehicleCameraFollows) {
+  struct Case {
+    const char* name;
+    float speed;  // km/h along the car's forward
+    int gear;
+    bool automatic, neutral;
+    const char* speedText;
+    const char* gearText;
+  };
+  for (const Case& c : {Case{"manual backing up", -12.7f, -1, false, false, "12", "R"},
+                        Case{"automatic backing up", -8.2f, -1, true, false, "8", "R"},
+                        Case{"automatic third", 54.9f, 3, true, false, "54", "3"},
+                        Case{"manual neutral rolling", 20.4f, 0, false, true, "20", "N"},
+                        Case{"automatic neutral standing", 0, 0, true, true, "0", "N"}}) {
+    SCOPED_TRACE(c.name);
+    MapRig rig;
+    VehicleCamera* follow = rig.vehicleCam->gameObject().AddComponent<VehicleCamera>();
+    CarController* car = rig.world.SpawnWith<CarController>("Car");  // no body: the readings stay put
+    follow->target.reset(&car->transform());
+    car->vehicleSpeed = c.speed;
+    car->currentGear = c.gear;
+    car->automaticGear = c.automatic;
+    car->neutralGear = c.neutral;
+    car->motorRPM = 5300;
+    car->powerShift = 40;
+    rig.vehicleCam->set_enabled(true);
+    rig.world.Step(1);
+    EXPECT_TRUE(rig.tachometer->activeSelf());
+    EXPECT_EQ(rig.speed->text, c.speedText);
+    EXPECT_EQ(rig.gear->text, c.gearText);
+    EXPECT_FLOAT_EQ(rig.feed->powerShift, 40);
+    EXPECT_EQ(test::DumpedField(rig.ui->gameObject(), "GameUI", "thisAngle"), 90.0);
+  }
+}
+
+TEST(GameUI, VehicleCameraOnAVehicleThatIsNotACarShowsNoDashboard) {
+  MapRig rig;
+  VehicleCamera* follow = rig.vehicleCam->gameObject().AddComponent<VehicleCamera>();
+  follow->target.reset(&rig.world.Spawn("Helicopter")->transform());
+  rig.feed->SetReadings(50, 2, 3000, 10);  // left over from a scripted ride
+  rig.vehicleCam->set_enabled(true);
+  rig.world.Step(2);
+  EXPECT_FALSE(rig.tachometer->activeSelf());
+}
+
+TEST(GameUI, MiniMapTurnsWithTheVehicleCameraWhileDriving) {
+  MapRig rig;
+  Camera* mini = rig.world.SpawnWith<Camera>("MiniMapCamera");
+  GameObject* plane = rig.world.Spawn("MapPlane");
+  plane->transform().setPosition(Vec3(0, 45, 0));
+  rig.ui->mapUI.miniMapView.reset(mini);
+  rig.ui->mapUI.mapPlane.reset(&plane->transform());
+  rig.ui->player.reset(&rig.world.Spawn("Hero")->transform());
+  rig.vehicleCam->transform().setRotation(Euler(Vec3(10, 70, 0)));  // behind a car heading 70
+  rig.world.Step(1);
+  EXPECT_NEAR(Angle(mini->transform().rotation(), Euler(Vec3(90, 180, 0))), 0, 0.01f);  // on foot, no camera
+  rig.vehicleCam->set_enabled(true);
+  rig.world.Step(1);
+  EXPECT_NEAR(Angle(mini->transform().rotation(), Euler(Vec3(90, 250, 0))), 0, 0.01f);
 }
 
 struct BadCase {
