@@ -1,6 +1,7 @@
 #include "shell/Level_Selection.h"
 
 #include "ads/MyAdsManager.h"
+#include "missions/My_Level_Manager.h"
 #include "shell/PlayerPrefsManager.h"
 
 namespace cape {
@@ -33,7 +34,8 @@ void Show(const Ref<GameObject>& o, bool shown) {
 }  // namespace
 
 void Level_Selection::Start() {
-  if (missionCompleted && missionCompleted()) {
+  // The player left a completed mission by its next button.
+  if (My_Level_Manager::adoncomplete) {
     Time::setTimeScale(1);
     Show(Loading_pnel, true);
     StartCoroutine(CompleteLoading());

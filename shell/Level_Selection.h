@@ -14,10 +14,6 @@ namespace cape {
 class Level_Selection : public Component {
   CAPE_COMPONENT(Level_Selection)
 public:
-  // Whether the player left a completed mission by its next button. The mission list sets this
-  // to its own flag; unset, it reads false.
-  static inline bool (*missionCompleted)() = nullptr;
-
   Ref<GameObject> Loading_pnel;       // cover while returning from a mission and when leaving
   Ref<GameObject> button_panel;       // the page of level buttons
   std::vector<Ref<Button>> Buttons;   // element i opens mission i

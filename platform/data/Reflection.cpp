@@ -31,8 +31,25 @@ const FieldInfo* TypeInfo::FindField(std::string_view key) const {
   return nullptr;
 }
 
+namespace {
+// Operations every component type answers to, after its own: SetEnabled(bool) switches the
+// component on or off (a cutscene sets the orbit camera aside while its camera track plays).
+const std::vector<OpInfo>& CommonOps() {
+  static const std::vector<OpInfo> ops = [] {
+    OpInfo setEnabled;
+    setEnabled.name = "SetEnabled";
+    setEnabled.params.push_back(BoolArg());
+    setEnabled.invoke = [](Component& c, const std::vector<ArgValue>& args) { c.set_enabled(std::get<bool>(args.at(0))); };
+    return std::vector<OpInfo>{std::move(setEnabled)};
+  }();
+  return ops;
+}
+}  // namespace
+
 const OpInfo* TypeInfo::FindOp(std::string_view op) const {
   for (auto& o : ops)
+    if (o.name == op) return &o;
+  for (auto& o : CommonOps())
     if (o.name == op) return &o;
   return nullptr;
 }

@@ -266,7 +266,12 @@ struct GlRenderer::Impl {
     return true;
   }
 
+  // A target can be made in the middle of another pass (the UI draws a render texture that no
+  // camera has drawn yet), so the framebuffer bound before is bound again afterwards. A new
+  // target starts transparent black rather than with whatever the memory held.
   static bool MakeTarget(RenderTarget& t, int w, int h, bool sampled) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     FreeTarget(t);
     t.width = w;
     t.height = h;
@@ -292,7 +297,17 @@ struct GlRenderer::Impl {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (ok) {
+      const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+      GLfloat clear[4] = {0, 0, 0, 0};
+      glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glClearColor(clear[0], clear[1], clear[2], clear[3]);
+      if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     return ok;
   }
 

@@ -8,11 +8,18 @@ namespace cape {
 CAPE_REGISTER(Button) {
   b.field("interactable", &Button::interactable);
   b.field("onClick", &Button::onClick);
+  b.field("pressedColor", &Button::pressedColor);
+  b.field("disabledColor", &Button::disabledColor);
   b.state("pressed", &Button::pressed_);
   b.op("Press", &Button::Press);
 }
 
 bool Button::IsInteractable() const { return interactable && CanvasGroup::Of(gameObject()).interactable; }
+
+Color Button::CurrentTint() const {
+  if (!IsInteractable()) return disabledColor;
+  return pressed_ ? pressedColor : Color{1, 1, 1, 1};
+}
 
 void Button::Press() {
   if (IsInteractable()) onClick.Invoke();

@@ -1,6 +1,7 @@
 #pragma once
 // A push button: a click (press and release on it) runs `onClick`, the calls bound in the
-// scene data and then the listeners code added, while the button is interactable.
+// scene data and then the listeners code added, while the button is interactable. The image on
+// the button's own object is drawn tinted while it is held down and while it is not interactable.
 #include "platform/data/CallbackList.h"
 #include "platform/data/Reflection.h"
 #include "platform/ui/PointerEvents.h"
@@ -12,6 +13,11 @@ class Button : public Component, public IPointerDownHandler, public IPointerUpHa
 public:
   bool interactable = true;
   CallbackList onClick;
+  Color pressedColor{0.75f, 0.75f, 0.75f, 1};   // tint of the image while held down
+  Color disabledColor{0.55f, 0.55f, 0.55f, 0.6f};  // tint while not interactable
+
+  // The tint its image is drawn with now: white, or one of the two above.
+  Color CurrentTint() const;
 
   // Its own flag and every canvas group above it interactable.
   bool IsInteractable() const;

@@ -1,5 +1,7 @@
 #include "platform/ui/UiPainter.h"
 
+#include "platform/ui/Button.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -282,8 +285,9 @@ TextureHandle SpriteLookTexture(SpriteLook look) {
   return 0;
 }
 
-void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float alpha) {
-  const Color color = Faded(image.color, alpha);
+void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float alpha, Color tint) {
+  const Color c = image.color;
+  const Color color = Faded({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}, alpha);
   if (color.a <= 0 || rect.size.x <= 0 || rect.size.y <= 0) return;
   const SpriteLook look = SpriteLookOf(image.sprite);
   TextureHandle texture = SpriteLookTexture(look);
@@ -409,7 +413,8 @@ void PaintCanvases(UiDrawList& list) {
       if (const auto* image = dynamic_cast<const Image*>(g)) {
         // An image turns with its own roll about its pivot (dials, needles).
         const std::size_t first = list.vertices().size();
-        PaintImage(list, *image, rect, item.alpha);
+        const Button* button = image->gameObject().GetComponent<Button>();
+        PaintImage(list, *image, rect, item.alpha, button ? button->CurrentTint() : Color{1, 1, 1, 1});
         const float roll = image->transform().localEulerAngles().z;
         if (roll != 0 && list.vertices().size() > first) {
           const RectTransform* rt = image->gameObject().GetComponent<RectTransform>();

@@ -39,7 +39,8 @@ void PaintCanvases(UiDrawList& list);
 
 // One graphic laid out at `rect` (target pixels). `alpha` multiplies its colour's alpha (the
 // canvas groups above); `unitScale` is target pixels per canvas unit (font sizes).
-void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float alpha);
+// `tint` multiplies the image's colour (a button's pressed and disabled looks).
+void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float alpha, Color tint = {1, 1, 1, 1});
 void PaintRawImage(UiDrawList& list, const RawImage& image, const Rect& rect, float alpha);
 void PaintText(UiDrawList& list, const Text& text, const Rect& rect, float alpha, float unitScale);
 

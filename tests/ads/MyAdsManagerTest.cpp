@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "ads/MyAdsManager.h"
+#include "platform/core/Application.h"
+#include "ads/AdRequests.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/kit/ads/AdNetworks.h"
+#include "platform/ui/Image.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape {
@@ -105,6 +108,94 @@ TEST(MyAdsManagerTest, ARewardedAdPaysOnceWatchedAndNotWhenClosedEarly) {
     EXPECT_EQ(AudioListener::volume(), 1.0f);
     EXPECT_FALSE(AudioListener::pause());
   }
+}
+
+// A menu's rewarded button pays through its own callbacks once the ad is watched; a failed
+// load pays nothing, and a button whose scene is gone before the ad ends pays nothing either.
+TEST(MyAdsManagerTest, ARewardedButtonPaysOnlyForAWatchedAdWhileItLives) {
+  struct Case {
+    const char* name;
+    bool fill, destroyWhileShowing;
+    int paid;
+  } cases[] = {{"watched", true, false, 1}, {"no fill", false, false, 0}, {"button gone", true, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsWorld w(c.fill, c.fill);
+    w.world.RunSeconds(2);
+    auto* button = w.world.SpawnWith<AdRequests>("CoinButton");
+    int paid = 0;
+    button->onRewarded.AddListener([&] { ++paid; });
+    button->ShowRewarded();
+    EXPECT_EQ(w.net().fullScreenShowing(), c.fill);
+    if (c.destroyWhileShowing) {
+      Destroy(&button->gameObject());
+      w.world.Step();
+    }
+    w.world.RunSeconds(2.5f);
+    w.net().CloseFullScreen();
+    w.world.RunSeconds(1);
+    EXPECT_EQ(paid, c.paid);
+    if (!c.destroyWhileShowing) EXPECT_EQ(button->rewardsGiven, c.paid);
+    EXPECT_EQ(AudioListener::volume(), 1.0f);
+  }
+}
+
+// A screen that wants the banner shows it while it is active and hides it when it closes.
+TEST(MyAdsManagerTest, TheBannerFollowsTheScreenThatAsksForIt) {
+  AdsWorld w;
+  w.world.RunSeconds(2);
+  GameObject* screen = w.world.Spawn("Home");
+  screen->SetActive(false);
+  screen->AddComponent<AdRequests>()->bannerWhileShown = true;
+  ASSERT_TRUE(w.ads->bannerView());
+  EXPECT_FALSE(w.ads->bannerView()->visible());
+  screen->SetActive(true);
+  EXPECT_TRUE(w.ads->bannerView()->visible());
+  screen->SetActive(false);
+  EXPECT_FALSE(w.ads->bannerView()->visible());
+}
+
+// House ads show the configured pictures of the game in turn; without any, a plain poster.
+TEST(MyAdsManagerTest, HouseAdsShowTheGamesPicturesInTurn) {
+  AdsWorld w;
+  w.net().housePictures = {"ui/one.png", "ui/two.png"};
+  w.world.RunSeconds(2);
+  // The native ad takes its image from the same turn, so only the alternation is fixed.
+  std::string previous;
+  for (int i = 0; i < 3; ++i) {
+    w.ads->ShowInterstitialAds();
+    ASSERT_TRUE(w.net().fullScreenShowing());
+    const std::string shown = w.net().fullScreen()->picture;
+    EXPECT_TRUE(shown == "ui/one.png" || shown == "ui/two.png") << shown;
+    EXPECT_NE(shown, previous);
+    previous = shown;
+    GameObject* picture = w.world.engine.FindObject("/AdFullScreen/Page/Creative/Picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetComponent<Image>()->sprite, shown);
+    w.world.RunSeconds(1.5f);
+    w.net().CloseFullScreen();
+    w.world.RunSeconds(1);
+  }
+  w.net().housePictures.clear();
+  w.ads->ShowInterstitialAds();
+  ASSERT_TRUE(w.net().fullScreenShowing());
+  EXPECT_EQ(w.world.engine.FindObject("/AdFullScreen/Page/Creative/Picture"), nullptr);
+}
+
+// Coming back from the background greets the player with an app-open ad, once per return.
+TEST(MyAdsManagerTest, AnAppOpenAdGreetsAReturnFromTheBackground) {
+  AdsWorld w;
+  w.world.RunSeconds(2);
+  w.world.Spawn("Ads2")->AddComponent<AdRequests>()->appOpenOnReturn = true;
+  w.world.Step(3);
+  EXPECT_FALSE(w.ads->isShowingAppOpenAd);
+  Application::State().inBackground = true;
+  w.world.Step(3);
+  EXPECT_FALSE(w.ads->isShowingAppOpenAd);
+  Application::State().inBackground = false;
+  w.world.Step();
+  EXPECT_TRUE(w.ads->isShowingAppOpenAd);
+  EXPECT_TRUE(w.net().fullScreenShowing());
 }
 
 TEST(MyAdsManagerTest, AFullScreenAdSilencesTheGameUntilItCloses) {

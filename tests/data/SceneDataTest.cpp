@@ -148,6 +148,21 @@ struct BadCase {
   const char* expected;  // JSON pointer (or line) and message as shown
 };
 
+TEST_F(SceneDataTest, EveryComponentTakesSetEnabledFromData) {
+  assets.Write("scenes/Other.json", R"({"objects": [
+    {"name": "Switch", "components": [{"type": "Holder", "fields": {"onHit": [
+      {"target": "/Lamp", "component": "Holder", "method": "SetEnabled", "args": [true]},
+      {"target": "/Fan", "component": "Holder", "method": "SetEnabled", "args": [false]}]}}]},
+    {"name": "Lamp", "components": [{"type": "Holder", "enabled": false}]},
+    {"name": "Fan", "components": [{"type": "Holder"}]}]})");
+  Load(3);
+  auto* lamp = world.engine.FindObject("/Lamp")->GetComponent<Holder>();
+  auto* fan = world.engine.FindObject("/Fan")->GetComponent<Holder>();
+  world.engine.FindObject("/Switch")->GetComponent<Holder>()->onHit.Invoke();
+  EXPECT_TRUE(lamp->enabled());
+  EXPECT_FALSE(fan->enabled());
+}
+
 class BadSceneTest : public SceneDataTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadSceneTest, FailsWithFileAndPlaceAndLeavesNothingBehind) {
@@ -190,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/fields/onHit/0/method: Holder has no operation \"Pong\""},
         BadCase{"CallbackWrongArgument", R"({"objects": [{"name": "X", "components": [{"type": "Holder", "fields": {"onHit": [{"target": "/X", "component": "Holder", "method": "Hit", "args": ["two", "s"]}]}}]}]})",
                 "/objects/0/components/0/fields/onHit/0/args/0: expected a whole number, found the string \"two\""},
+        BadCase{"SetEnabledWithoutAFlag", R"({"objects": [{"name": "X", "components": [{"type": "Holder", "fields": {"onHit": [{"target": "/X", "component": "Holder", "method": "SetEnabled", "args": ["off"]}]}}]}]})",
+                "/objects/0/components/0/fields/onHit/0/args/0: expected true or false, found the string \"off\""},
         BadCase{"UnknownTag", R"({"objects": [{"name": "X", "tag": "Vehicel"}]})",
                 "/objects/0/tag: unknown tag \"Vehicel\" (tags are listed in project.json)"},
         BadCase{"UnknownLayer", R"({"objects": [{"name": "X", "layer": "Impakt"}]})",

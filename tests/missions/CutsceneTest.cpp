@@ -6,6 +6,7 @@
 #include "missions/TimelineEvents.h"
 #include "missions/TimelineHandler.h"
 #include "missions/TimelineManager.h"
+#include "platform/kit/nav/NavMeshAgent.h"
 #include "platform/core/Log.h"
 #include "platform/render/Light.h"
 #include "platform/ui/Image.h"
@@ -190,6 +191,30 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
   EXPECT_FLOAT_EQ(fader->color.a, 0.0f);
 }
 
+TEST(CutsceneTracks, ANavigationClipSendsItsAgentOffOncePerPlayback) {
+  SceneTestContext world(0.1f);
+  auto* agent = world.Add<NavMeshAgent>(world.Spawn("Walker"));
+  GameObject* mark = world.Spawn("Mark");
+  mark->transform().setPosition(Vec3(0, 0, 6));
+  auto* director = world.SpawnWith<PlayableDirector>("Director");
+  const TimelineAssetRef walk{TimelineAsset::FromJson(Json::parse(R"({"duration": 6, "tracks": [
+    {"type": "navAgent", "target": "/Walker", "clips": [{"start": 0.5, "end": 6, "data": {"destination": "/Mark"}}]}]})"),
+                                                      "timelines/Walk.json")};
+  director->Play(walk);
+  EXPECT_FALSE(agent->hasPath()) << "before its clip";
+  world.Step(6);
+  EXPECT_TRUE(agent->hasPath());
+  EXPECT_EQ(agent->destination(), Vec3(0, 0, 6));
+  world.Step(30);
+  EXPECT_NEAR(agent->transform().position().z, 6, 0.06f);
+  mark->transform().setPosition(Vec3(4, 0, 6));
+  world.Step(10);  // the same clip plays on: it does not send the agent again
+  EXPECT_FALSE(agent->hasPath());
+  director->Play(walk);  // a new playback sends it to where the mark is now
+  world.Step(6);
+  EXPECT_EQ(agent->destination(), Vec3(4, 0, 6));
+}
+
 TEST(CutsceneTracks, BadClipSettingsNameThePlace) {
   struct Case {
     const char* track;
@@ -200,6 +225,8 @@ TEST(CutsceneTracks, BadClipSettingsNameThePlace) {
       {R"({"type": "timeDilation", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"timeScale": -1}}]})", "/tracks/0/clips/0/data/timeScale", "below 0"},
       {R"({"type": "textSwitcher", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"fontSize": "big"}}]})", "/tracks/0/clips/0/data/fontSize", "whole number"},
       {R"({"type": "screenFader", "target": "/L", "clips": [{"start": 0, "end": 1, "data": 4}]})", "/tracks/0/clips/0/data", "expected an object"},
+      {R"({"type": "navAgent", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"destination": "Mark"}}]})", "/tracks/0/clips/0/data/destination", "object path"},
+      {R"({"type": "navAgent", "target": "/L", "clips": [{"start": 0, "end": 1, "data": {"destinationSet": true}}]})", "/tracks/0/clips/0/data/destinationSet", "unknown key"},
   };
   SceneTestContext world;
   for (const Case& c : cases) {

@@ -21,7 +21,9 @@
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screenshot.h"
+#include "platform/ui/RawImage.h"
 #include "tests/support/SceneTestContext.h"
+#include "tests/ui/UiTestKit.h"
 
 namespace cape {
 namespace {
@@ -99,6 +101,40 @@ TEST(RenderScreenshot, WritesThePictureOfASmallScene) {
   const Vec3 ground = pic.At(10, 175);
   EXPECT_GT(ground.g, ground.r + 0.2f);
   EXPECT_GT(world.engine.GetSystem<RenderSystem>()->lastStats().drawCalls, 0);
+  std::filesystem::remove(path);
+}
+
+// A raw image naming a render texture that no camera draws must not break the UI pass it is
+// first met in: the picture is written, the UI after it still lands in the same picture, and
+// the undrawn texture shows as transparent.
+TEST(RenderScreenshot, AnUndrawnRenderTextureOnTheUiLeavesThePictureWhole) {
+  std::string why;
+  if (!MakeOffscreenContextCurrent(&why)) GTEST_SKIP() << "no offscreen GL context: " << why;
+
+  test::SceneTestContext world;
+  GameObject* cam = world.Spawn("Camera");
+  cam->tag = "MainCamera";
+  Camera* camera = cam->AddComponent<Camera>();
+  camera->clearFlags = CameraClearFlags::SolidColor;
+  camera->clearColor = {0, 0, 1, 1};
+  GameObject* canvas = test::MakeCanvas(world);
+  GameObject* left = test::MakeRect(world, canvas, "Left", {{0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, false);
+  left->AddComponent<RawImage>()->texture = "never-drawn-" + std::to_string(getpid());
+  GameObject* right = test::MakeRect(world, canvas, "Right", {{0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  right->GetComponent<Image>()->color = {1, 0, 0, 1};
+  world.Step();
+
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("cape-render-undrawn-" + std::to_string(getpid()) + ".png")).string();
+  std::string error;
+  ASSERT_TRUE(SaveScreenshot(path, 320, 180, &error)) << error;
+  Picture pic;
+  ASSERT_TRUE(Load(path, pic));
+  const Vec3 l = pic.At(80, 90), r = pic.At(240, 90);
+  EXPECT_GT(l.b, 0.8f) << "left " << l.r << " " << l.g << " " << l.b;
+  EXPECT_LT(l.r + l.g, 0.2f);
+  EXPECT_GT(r.r, 0.8f) << "right " << r.r << " " << r.g << " " << r.b;
+  EXPECT_LT(r.g + r.b, 0.2f);
   std::filesystem::remove(path);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/storage/SavedValues.h"
 #include "shell/CharacterDetails.h"
+#include "shell/CharacterNameLabel.h"
 #include "shell/CharacterSelectionBehaviour.h"
 #include "shell/MainMenuUIHandler.h"
 #include "shell/PlayerPrefsManager.h"
@@ -109,6 +110,28 @@ TEST(CharacterSelectionTest, HomeShowsTheChosenCharacterAfterPagingToALockedOne)
   EXPECT_FALSE(w.Shown("/Stand/Character2"));
   EXPECT_FALSE(w.Shown("/Menu/Screen/Lock"));
   EXPECT_EQ(w.Saved("SelectedCharacter"), 2);
+}
+
+// The name label follows the paging and the return home; an index without a name shows none.
+TEST(CharacterSelectionTest, TheNameLabelNamesTheDisplayedHero) {
+  MenuWorld w({{"Character1", 1}, {"SelectedCharacter", 2}});
+  auto* name = w.world.Add<CharacterNameLabel>(w.world.Spawn("Name", w.page));
+  name->selection = w.selection;
+  name->label = w.world.Add<Text>(&name->gameObject());
+  name->names = {"Cape", "Nightwing"};
+  w.menu->GotoCharacterSelection();
+  w.world.Step();
+  EXPECT_EQ(name->label->text, "Nightwing");
+  w.selection->ShowNextCharacter();  // the locked third one
+  w.world.Step();
+  EXPECT_EQ(name->label->text, "");
+  w.menu->GotoHome();  // the next visit starts at the chosen one
+  w.menu->GotoCharacterSelection();
+  w.world.Step();
+  EXPECT_EQ(name->label->text, "Nightwing");
+  w.selection->ShowPreviousCharacter();
+  w.world.Step();
+  EXPECT_EQ(name->label->text, "Cape");
 }
 
 TEST(CharacterSelectionTest, StatBarsSettleJustAboveTheirStat) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/MyAdsManager.h"
+#include "missions/My_Level_Manager.h"
 #include "platform/kit/ads/AdNetworks.h"
 #include "platform/storage/SavedValues.h"
 #include "shell/ButtonEventsAssign.h"
@@ -221,10 +222,10 @@ TEST(ShellScreensTest, AfterACompletedMissionTheCoverStaysThenTheModePageOpens) 
   MyAdsManager::instance = nullptr;
   w.world.SpawnWith<MyAdsManager>("Ads");
   w.world.RunSeconds(2);
-  Level_Selection::missionCompleted = [] { return true; };
+  My_Level_Manager::adoncomplete = true;
   w.levels->gameObject().SetActive(true);
   w.world.Step();
-  Level_Selection::missionCompleted = nullptr;
+  My_Level_Manager::adoncomplete = false;
   EXPECT_TRUE(w.levels->Loading_pnel->activeSelf());
   w.world.RunSeconds(2.4f);
   EXPECT_FALSE(AdNetworks::Current().fullScreenShowing());

@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Font.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPainter.h"
@@ -114,6 +115,38 @@ TEST(UiPainterScene, CanvasGroupAlphaMultipliesIntoTheColour) {
   EXPECT_GT(CoverageOf(list, Color{1, 0, 0, 0.4f}).area, 0);
   EXPECT_EQ(FirstVertexOf(list, Color{1, 0, 0, 0.8f}), -1);
   EXPECT_EQ(list.vertices().size(), 4u) << "a fully transparent group draws nothing";
+}
+
+// A button's image shows whether it can be used: tinted while held down and while it or a
+// canvas group above it is not interactable; a plain image beside it keeps its colour.
+TEST(UiPainterScene, AButtonsImageShowsPressedAndDisabled) {
+  struct Case {
+    const char* name;
+    bool pressed, interactable, groupInteractable;
+    Color drawn;  // the colour of a white image
+  };
+  const Color pressed{0.75f, 0.75f, 0.75f, 1}, disabled{0.55f, 0.55f, 0.55f, 0.6f};
+  for (const Case& c : {Case{"normal", false, true, true, kWhite}, Case{"held down", true, true, true, pressed},
+                        Case{"not interactable", false, false, true, disabled},
+                        Case{"in a locked group", false, true, false, disabled}}) {
+    SCOPED_TRACE(c.name);
+    test::SceneTestContext world;
+    GameObject* canvas = MakeCanvas(world);
+    GameObject* panel = test::MakeRect(world, canvas, "Panel", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, false);
+    panel->AddComponent<CanvasGroup>()->interactable = c.groupInteractable;
+    GameObject* o = MakeBox(world, panel, "Button", 200, 200);
+    Colored(o, kWhite);
+    auto* button = o->AddComponent<Button>();
+    button->pressedColor = pressed;
+    button->disabledColor = disabled;
+    button->interactable = c.interactable;
+    if (c.pressed) button->OnPointerDown(PointerEventData{});
+    Colored(MakeBox(world, panel, "Plain", 500, 200), kRed);
+
+    const UiDrawList list = Paint();
+    EXPECT_NEAR(CoverageOf(list, c.drawn).area, 100 * 100, 1);
+    EXPECT_NEAR(CoverageOf(list, kRed).area, 100 * 100, 1);
+  }
 }
 
 // Fills of a 100 x 100 image centred at (200, 200): the area kept, and where its centroid lies

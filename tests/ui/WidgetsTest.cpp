@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/FadeIn.h"
 #include "platform/ui/Slider.h"
 #include "tests/ui/UiTestKit.h"
 
@@ -106,6 +107,28 @@ TEST(UiWidgets, CanvasGroupAlphaMultipliesDownTheTree) {
   EXPECT_FLOAT_EQ(icon->GetComponent<Image>()->EffectiveColor().a, 0);
   hudGroup->alpha = 1;
   EXPECT_FLOAT_EQ(icon->GetComponent<Image>()->EffectiveColor().a, 0.4f);
+}
+
+// A page fades in over real seconds each time it is shown, also while the game is frozen.
+TEST(UiWidgets, APageFadesInEachTimeItIsShown) {
+  test::SceneTestContext world{0.05f};
+  GameObject* canvas = test::MakeCanvas(world);
+  GameObject* page = test::MakeBox(world, canvas, "Page", 480, 270, 400);
+  page->SetActive(false);
+  page->AddComponent<FadeIn>()->seconds = 0.2f;
+  Time::setTimeScale(0);
+  for (int shown = 0; shown < 2; ++shown) {
+    page->SetActive(true);
+    const CanvasGroup* group = page->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    world.Step(2);
+    EXPECT_NEAR(group->alpha, 0.5f, 1e-4f);
+    world.Step(3);
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    page->SetActive(false);
+  }
+  Time::setTimeScale(1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ CAPE_REGISTER(AdNetworkConfig) {
   b.field("closableAfterSeconds", &AdNetworkConfig::closableAfterSeconds);
   b.field("rewardAfterSeconds", &AdNetworkConfig::rewardAfterSeconds);
   b.field("autoCloseSeconds", &AdNetworkConfig::autoCloseSeconds);
+  b.field("housePictures", &AdNetworkConfig::housePictures);
   b.op("Apply", &AdNetworkConfig::Apply);
   b.op("SetFill", &AdNetworkConfig::SetFill);
   b.op("CloseFullScreenAd", &AdNetworkConfig::CloseFullScreenAd);
@@ -24,6 +25,7 @@ void AdNetworkConfig::Apply() {
     s->rewardAfterSeconds = rewardAfterSeconds;
     s->autoCloseSeconds = autoCloseSeconds;
   }
+  net.housePictures = housePictures;
   net.admob.fill = admobFill;
   net.vidnet.fill = vidnetFill;
 }

@@ -2,6 +2,7 @@
 // The ad networks' settings as scene data: applied when the object wakes, and changeable by
 // operations (the runner's scripted calls use them to make ads late or fail).
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/data/Reflection.h"
@@ -17,6 +18,7 @@ public:
   float closableAfterSeconds = 3;   // full-screen ads
   float rewardAfterSeconds = 5;     // rewarded ads
   float autoCloseSeconds = -1;      // > 0: full-screen ads close by themselves
+  std::vector<std::string> housePictures;  // picture files the house ads show in turn
 
   void Awake() override { Apply(); }
   void Apply();

@@ -40,9 +40,15 @@ void AdNetworks::RunOnWorkerThread(const std::function<void()>& fn) {
 
 double AdNetworks::now() const { return Engine::Current().time().unscaledTime; }
 
+std::string AdNetworks::NextHousePicture(const std::string& fallback) {
+  if (housePictures.empty()) return fallback;
+  return housePictures[nextHousePicture_++ % housePictures.size()];
+}
+
 bool AdNetworks::ShowFullScreen(FullScreenAd ad) {
   if (showing_) return false;
   current_ = std::move(ad);
+  current_.picture = NextHousePicture(current_.picture);
   showing_ = true;
   rewardPaid_ = false;
   shownAt_ = now();

@@ -33,6 +33,11 @@ public:
 
   AdNetworkSettings admob;
   AdNetworkSettings vidnet;
+  // Picture files (under assets/) that the house ads' creatives show in turn; empty: each
+  // creative is a plain poster with its name.
+  std::vector<std::string> housePictures;
+  // The next of `housePictures`, or `fallback` when there are none.
+  std::string NextHousePicture(const std::string& fallback);
 
   // Thread-safe: `fn` runs on the main thread at the start of the next frame.
   void RunOnMainThread(std::function<void()> fn);
@@ -77,6 +82,7 @@ private:
   double shownAt_ = 0;
   FullScreenAd current_;
   Ref<GameObject> overlay_;
+  std::size_t nextHousePicture_ = 0;
 };
 
 }  // namespace cape

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/render/ImageFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -70,7 +71,16 @@ AdOverlay* AdOverlay::CreateFullScreen(const std::string& headline, const std::s
   auto* poster = art->AddComponent<Image>();
   poster->color = posters[tint];
   poster->sprite = "rounded";
-  Label(Child(art, "Title", {0, 0.3f}, {1, 0.7f}), "CAPE CITY", 64, Color{1, 1, 1, 1});
+  if (ImageFile::IsFileName(picture)) {
+    // A picture of the game fills the poster, its name on a strip across the bottom.
+    auto* shot = Child(art, "Picture", {0.04f, 0.06f}, {0.96f, 0.94f})->AddComponent<Image>();
+    shot->sprite = picture;
+    shot->preserveAspect = true;
+    Child(art, "Strip", {0, 0}, {1, 0.22f})->AddComponent<Image>()->color = Color{0, 0, 0, 0.55f};
+    Label(Child(art, "Title", {0, 0}, {1, 0.22f}), "CAPE CITY", 40, Color{1, 1, 1, 1});
+  } else {
+    Label(Child(art, "Title", {0, 0.3f}, {1, 0.7f}), "CAPE CITY", 64, Color{1, 1, 1, 1});
+  }
   Label(Child(page, "Headline", {0, 0.08f}, {1, 0.22f}), headline, 30, Color{1, 1, 1, 1});
   Label(Child(page, "Sponsored", {0, 0.9f}, {0.3f, 1}), "Ad", 18, Color{1, 0.8f, 0.2f, 1});
   ad->countdown = Label(Child(page, "Countdown", {0.85f, 0.88f}, {1, 1}), "", 22, Color{1, 1, 1, 1});

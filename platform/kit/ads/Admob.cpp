@@ -169,7 +169,7 @@ void Admob::NativeAdLoader::LoadAd(const AdRequest&) {
         ad->advertiser = "Cape City";
         ad->icon = "house/icon";
         ad->adChoicesLogo = "house/adchoices";
-        ad->images = {h.picture};
+        ad->images = {Net().NextHousePicture(h.picture)};
         if (l.OnNativeAdLoaded) l.OnNativeAdLoaded(ad);
       },
       [](NativeAdLoader& l, const AdError& e) {
