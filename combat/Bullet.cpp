@@ -13,6 +13,7 @@ CAPE_REGISTER(Bullet) {
   b.field("hitImpact", &Bullet::hitImpact);
   b.field("damage", &Bullet::damage);
   b.field("force", &Bullet::force);
+  b.field("firedByCity", &Bullet::firedByCity);
   b.state("flightVelocity", &Bullet::flightVelocity);
   b.state("struck", &Bullet::struck);
   b.state("rb", &Bullet::rb);
@@ -37,6 +38,11 @@ void Bullet::FixedUpdate() {
     body->detectCollisions = false;  // struck already: no second contact in the step
     Strike(&hit.collider->gameObject(), hit.rigidbody.get(), true, hit.point, hit.normal);
   }
+}
+
+bool Bullet::FiredByCity(const Transform* attacker) {
+  const Bullet* bullet = attacker ? attacker->gameObject().GetComponent<Bullet>() : nullptr;
+  return bullet && bullet->firedByCity;
 }
 
 void Bullet::SpawnImpact(const TemplateRef& effect, Vec3 point, Vec3 normal) {

@@ -17,6 +17,12 @@ public:
   TemplateRef hitImpact;  // effect spawned where the projectile strikes
   int damage = 0;         // set by the gun that fires it
   float force = 0;        // impulse given to a struck body, newton-seconds; set by the gun
+  bool firedByCity = false;  // from a gun of the city's people or police, not the player's;
+                             // set by the gun
+
+  // True when the damage of `attacker` (as passed to IDamageable::GetDamage) came from a bullet
+  // the city's people or police fired: such a death is no crime of the player's.
+  static bool FiredByCity(const Transform* attacker);
 
   // Seconds an impact effect stays before it is removed.
   static constexpr float kImpactLifetime = 2.0f;

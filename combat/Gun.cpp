@@ -145,6 +145,7 @@ void Gun::Fire() {
       if (auto* bullet = shot->GetComponent<Bullet>()) {
         bullet->damage = damage;
         bullet->force = 10 * force;
+        bullet->firedByCity = autoFire || aimTowardsPlayer;  // an armed person's or officer's gun
       }
       if (auto* warhead = shot->GetComponent<WarheadRPG>()) warhead->damage = static_cast<int>(damage);
       Destroy(shot, bulletDestroyTime);

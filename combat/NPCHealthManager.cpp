@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/Bullet.h"
 #include "combat/CityReports.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -18,6 +19,7 @@ namespace cape {
 
 CAPE_REGISTER(NPCHealthManager) {
   b.state("isAlive", &NPCHealthManager::isAlive_);
+  b.state("killedByCity", &NPCHealthManager::killedByCity_);
   b.field("root", &NPCHealthManager::root);
   b.field("deathSoundClips", &NPCHealthManager::deathSoundClips);
   b.field("hitImpact", &NPCHealthManager::hitImpact);
@@ -43,6 +45,7 @@ void NPCHealthManager::GetDamage(float amount, Transform* attacker) {
   if (!isAlive_) return;
   if (health > 0) {
     health -= amount;
+    killedByCity_ = Bullet::FiredByCity(attacker);
     if (attacker) {
       const Vec3 d = Normalized(attacker->position() - transform().position());
       transform().setRotation(Euler(0, std::atan2(d.x, d.z) * Rad2Deg, 0));
@@ -68,7 +71,7 @@ void NPCHealthManager::DeathSteps() {
   }
   // The city's kit has no despawn component or pedestrian count yet: every person counts as a
   // pedestrian, whose count the kit keeps.
-  CityReports::ReportKill();
+  if (!killedByCity_) CityReports::ReportKill();  // crossfire among the police is no crime of the player's
   OnDie.Invoke();
   Destroy(&gameObject(), kBodyRemovalDelay);
   isAlive_ = false;

@@ -1,5 +1,7 @@
 #include "combat/VehicleHealthManager.h"
 
+#include "combat/Bullet.h"
+
 #include "combat/CityReports.h"
 #include "combat/IDamageable.h"
 #include "platform/audio/AudioSource.h"
@@ -19,6 +21,7 @@ CAPE_REGISTER(VehicleHealthManager) {
   b.field("OnDie", &VehicleHealthManager::OnDie);
   b.field("hitImpact", &VehicleHealthManager::hitImpact);
   b.state("isAlive", &VehicleHealthManager::isAlive_);
+  b.state("killedByCity", &VehicleHealthManager::killedByCity_);
   b.state("health", &VehicleHealthManager::health);
   b.field("maxHealth", &VehicleHealthManager::maxHealth);
   b.field("fireEffect", &VehicleHealthManager::fireEffect);
@@ -54,10 +57,11 @@ void VehicleHealthManager::Update() {
   }
 }
 
-void VehicleHealthManager::GetDamage(float amount, Transform*) {
+void VehicleHealthManager::GetDamage(float amount, Transform* attacker) {
   if (!isAlive_) return;
   if (health > 0) {
     health -= amount;
+    killedByCity_ = Bullet::FiredByCity(attacker);
     TakeOutOfTraffic();
   }
   if (health > 0) {
@@ -70,7 +74,7 @@ void VehicleHealthManager::GetDamage(float amount, Transform*) {
   if (destroyedMaterial) ChangeMaterial();
   OnDie.Invoke();
   if (FindComponentByType(gameObject(), "CopVehicleAI")) CityReports::LowerWantedCount("currentNumberOfCopVehiclesInScene");
-  CityReports::ReportKill();
+  if (!killedByCity_) CityReports::ReportKill();  // wrecked by police fire: no crime of the player's
   KillOccupant();
   Destroy(&gameObject(), kWreckRemovalDelay);
 }

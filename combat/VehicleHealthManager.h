@@ -54,6 +54,7 @@ private:
   void ShowFire(bool shown);
 
   bool isAlive_ = false;
+  bool killedByCity_ = false;  // the last hit came from a city gun (see Bullet::FiredByCity)
   float health = 0;
 };
 

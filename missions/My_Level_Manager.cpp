@@ -30,6 +30,7 @@ CAPE_REGISTER(My_Level_Manager) {
   b.stateFn("adoncomplete", [](const My_Level_Manager&) { return My_Level_Manager::adoncomplete; });
   b.op("start_btn_click", &My_Level_Manager::start_btn_click);
   b.op("Set_Level_GamePlay", &My_Level_Manager::Set_Level_GamePlay);
+  b.op("ShowObjectivePanel", &My_Level_Manager::ShowObjectivePanel);
   b.op("my_level_complete", &My_Level_Manager::my_level_complete);
   b.op("my_level_failed", &My_Level_Manager::my_level_failed);
   b.op("forpause", &My_Level_Manager::forpause);
@@ -76,6 +77,10 @@ void My_Level_Manager::Set_Level_GamePlay() {
   if (objective_panel) objective_panel->SetActive(false);
   // The wanted-level mission freezes the game on its objective panel; its start resumes it.
   if (currentLevelIndex == 4) Time::setTimeScale(1);
+}
+
+void My_Level_Manager::ShowObjectivePanel() {
+  if (objective_panel) objective_panel->SetActive(true);
 }
 
 void My_Level_Manager::my_level_complete() {

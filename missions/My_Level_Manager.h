@@ -40,6 +40,9 @@ public:
 
   void start_btn_click();
   void Set_Level_GamePlay();
+  // Shows the objective panel again partway through a mission, with the objective text as it
+  // stands (the wanted-level mission briefs the player this way when four stars are reached).
+  void ShowObjectivePanel();
   void my_level_complete();
   void my_level_failed();
   void forpause() {}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the README's pictures: the Showcase scene from each of its eight fixed viewpoints,
-# headless, into docs/pictures/ (960 x 540 PNG, high quality).
+# Draws the README's pictures: the Showcase scene from each of its eight fixed viewpoints and a
+# police chase in the city, headless, into docs/pictures/ (960 x 540 PNG, high quality).
 #   scripts/screenshots.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,3 +35,6 @@ shot() {  # name scene frames [input]
 shot police_arriving Patrol 140
 shot police_officer_out Patrol 300
 shot sidewalk_crowd Sidewalk 34 assets/demo/sidewalk_crowd.json
+# A police chase in the city: three kills light a star, officers and a police car close in while
+# the hero looks back from a ledge.
+shot police_chase Gameplay 150 assets/demo/police_chase.json

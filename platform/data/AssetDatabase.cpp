@@ -160,6 +160,10 @@ void TreeBuilder::ReadComponent(GameObject& o, const Json& e) {
       ctx.Fail("unknown key \"" + k + "\" of a component (expected type, enabled, fields)");
     }
   }
+  if (!type->checks.empty()) {
+    ReadContext::Scope s(ctx, "fields");
+    for (const auto& check : type->checks) check(*c, ctx);
+  }
   o.AddComponent(std::move(c));
 }
 

@@ -56,6 +56,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  // null for abstract types
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Checks that span several fields (a count that a list must reach), run once the fields of a
+  // component entry are read from data; each calls ctx.Fail naming the field at fault.
+  std::vector<std::function<void(const Component&, ReadContext&)>> checks;
   const FieldInfo* FindField(std::string_view key) const;
   const OpInfo* FindOp(std::string_view op) const;
 };
@@ -112,6 +115,12 @@ public:
     };
     return *this;
   }
+  // A check across fields, run after the data of a component entry is read:
+  // check(component, ctx) descends into the field at fault (ReadContext::Scope) and calls ctx.Fail.
+  template <class Check> TypeBuilder& check(Check fn) {
+    info_.checks.push_back([fn](const Component& c, ReadContext& ctx) { fn(static_cast<const T&>(c), ctx); });
+    return *this;
+  }
   // Private state: shown in the dump and an inspector, never set from data.
   template <class M> TypeBuilder& state(const char* key, M T::*member) {
     FieldInfo f;
@@ -152,6 +161,7 @@ public:
     const TypeInfo& b = B::StaticType();
     info_.fields.insert(info_.fields.end(), b.fields.begin(), b.fields.end());
     info_.ops.insert(info_.ops.end(), b.ops.begin(), b.ops.end());
+    info_.checks.insert(info_.checks.end(), b.checks.begin(), b.checks.end());
     return *this;
   }
 

@@ -12,6 +12,19 @@
 namespace cape::test {
 namespace {
 
+// Stands in for the game's wanted level on the traffic manager's object.
+class WantedProbe : public Component, public WantedStatus {
+  CAPE_COMPONENT(WantedProbe)
+public:
+  int level = 0, officers = 0, vehicles = 0;
+  int WantedLevel() const override { return level; }
+  void PoliceCleared(bool officer, bool vehicle) override {
+    officers -= officer;
+    vehicles -= vehicle;
+  }
+};
+CAPE_REGISTER(WantedProbe) {}
+
 class TrafficManagerTest : public CarFixture {
 protected:
   void SetUp() override {
@@ -38,7 +51,9 @@ protected:
       {"type": "Rigidbody", "fields": {"mass": 1200}},
       {"type": "AIVehicle"}, {"type": "CarController"},
       {"type": "Despawn", "fields": {"vehicle": true, "clearDistance": 150}}]})");
-    traffic = world.SpawnWith<TrafficManager>("Traffic");
+    GameObject* trafficObject = world.Spawn("Traffic");
+    wanted = world.Add<WantedProbe>(trafficObject);
+    traffic = world.Add<TrafficManager>(trafficObject);
     traffic->playerCamera = camera;
     traffic->carTemplates.push_back(TemplateRef{tpl});
     traffic->maxCars = 5;
@@ -55,6 +70,7 @@ protected:
   }
 
   GameObject* camera = nullptr;
+  WantedProbe* wanted = nullptr;
   TrafficManager* traffic = nullptr;
   std::map<AIVehicle*, Vec3> firstSeen;
 };
@@ -91,6 +107,38 @@ TEST_F(TrafficManagerTest, ClearsCarsLeftFarBehindAndPausesOnRequest) {
   traffic->pauseSpawning = false;
   Run(2);
   EXPECT_EQ(static_cast<int>(Cars().size()), 5);
+}
+
+TEST_F(TrafficManagerTest, NoNewTrafficWhileWantedAndClearedPoliceAreReported) {
+  wanted->level = 2;
+  Run(3);
+  EXPECT_TRUE(Cars().empty()) << "spawned while the player is wanted";
+  // Police left behind: a car with its driver in it, and an officer on foot.
+  wanted->officers = 3;
+  wanted->vehicles = 1;
+  GameObject* car = world.Spawn("PoliceCar");
+  car->transform().setPosition(Vec3(0, 0, -300));
+  auto* d = world.Add<Despawn>(car);
+  d->vehicle = d->cop = true;
+  auto* driver = world.Add<Despawn>(world.Spawn("Driver", car));
+  driver->human = driver->cop = true;
+  driver->clearDistance = 1000;  // clear only with his car
+  GameObject* officer = world.Spawn("Officer");
+  officer->transform().setPosition(Vec3(0, 0, 300));
+  auto* o = world.Add<Despawn>(officer);
+  o->human = o->cop = true;
+  GameObject* near = world.Spawn("NearOfficer");
+  auto* n = world.Add<Despawn>(near);
+  n->human = n->cop = true;
+  Run(1);
+  EXPECT_EQ(world.engine.FindObject("/PoliceCar"), nullptr);
+  EXPECT_EQ(world.engine.FindObject("/Officer"), nullptr);
+  EXPECT_NE(world.engine.FindObject("/NearOfficer"), nullptr);
+  EXPECT_EQ(wanted->officers, 1);
+  EXPECT_EQ(wanted->vehicles, 0);
+  wanted->level = 0;
+  Run(2);
+  EXPECT_EQ(static_cast<int>(Cars().size()), traffic->maxCars) << "traffic comes back once free";
 }
 
 }  // namespace

@@ -23,8 +23,12 @@ void Despawn::Update() {
   const Transform* view = traffic ? traffic->ViewPoint() : nullptr;
   if (!view) return;
   if (const AIVehicle* ai = GetComponent<AIVehicle>(); ai && ai->drivenByPlayer()) return;
-  if (Distance(view->position(), transform().position()) > clearDistance)
-    Engine::Current().Destroy(&gameObject());
+  if (Distance(view->position(), transform().position()) <= clearDistance) return;
+  Engine::Current().Destroy(&gameObject());
+  // Police riding along (a police car's driver in his seat) leave with it and are reported too.
+  if (WantedStatus* wanted = traffic->wantedStatus())
+    for (const Despawn* d : GetComponentsInChildren<Despawn>(true))
+      if (d->cop) wanted->PoliceCleared(d->human, d->vehicle);
 }
 
 }  // namespace cape

@@ -42,6 +42,19 @@ Transform* TrafficManager::ViewPoint() const {
   return nullptr;
 }
 
+void TrafficManager::Awake() {
+  for (Component* c : GetComponents<Component>())
+    if (auto* w = dynamic_cast<WantedStatus*>(c)) {
+      wanted_ = w;
+      break;
+    }
+}
+
+bool TrafficManager::Paused() const {
+  const WantedStatus* w = wanted_.get();
+  return pauseSpawning || (w && w->WantedLevel() > 0);
+}
+
 void TrafficManager::Update() {
   liveCars_ = livePeople_ = 0;
   for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>()) {
@@ -50,7 +63,7 @@ void TrafficManager::Update() {
   }
   sinceCar_ += Time::deltaTime();
   sincePerson_ += Time::deltaTime();
-  if (pauseSpawning) return;
+  if (Paused()) return;
   if (!carTemplates.empty() && liveCars_ < maxCars && sinceCar_ >= spawnInterval) {
     sinceCar_ = 0;
     if (TrySpawnCar()) ++liveCars_;

@@ -9,13 +9,15 @@
 //   any other comes in already driving.
 // - `maxPeople` city people from `personTemplates`, brought in the same way at sidewalk points
 //   (SidewalkPoint) between peopleDistanceMin and peopleDistanceMax away.
-// Both stop coming while `pauseSpawning` is set (the police are after the player). Whatever
+// Both stop coming while `pauseSpawning` is set, and while the game's wanted level on this same
+// object (a WantedStatus) is above 0. Whatever
 // drifts too far away is cleared by its Despawn component (people brought in get one with
 // `human` set when their template has none).
 #include <vector>
 
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
+#include "platform/kit/vehicle/WantedStatus.h"
 
 namespace cape {
 
@@ -36,19 +38,25 @@ public:
   int maxPeople = 0;
   float peopleDistanceMin = 35;  // metres from the view point
   float peopleDistanceMax = 100;
-  bool pauseSpawning = false;    // set while the police are after the player (wanted level > 0)
+  bool pauseSpawning = false;    // no new cars or people (besides while the player is wanted)
+
+  // The wanted level on this object, taken at creation; nullptr when there is none.
+  WantedStatus* wantedStatus() const { return wanted_.get(); }
 
   // The camera in use: the vehicle camera while it is on, else the player camera.
   Transform* ViewPoint() const;
   int liveCars() const { return liveCars_; }
   int livePeople() const { return livePeople_; }
 
+  void Awake() override;
   void Update() override;
 
   // The cached instance while it exists, else the first active one in the loaded scenes.
   static TrafficManager* Instance();
 
 private:
+  // No new traffic: paused on request or while the player is wanted.
+  bool Paused() const;
   bool TrySpawnCar();
   bool TrySpawnPerson();
   // A random spawn place among `places` within [near, far] of the view point, out of the
@@ -57,6 +65,7 @@ private:
   Place* PickPlace(const std::vector<Place*>& places, float near, float far, float radius) const;
 
   static Ref<TrafficManager> instance_;
+  Ref<WantedStatus> wanted_;
   float sinceCar_ = 0, sincePerson_ = 0;
   int liveCars_ = 0;
   int livePeople_ = 0;
