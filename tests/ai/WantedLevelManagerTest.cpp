@@ -314,27 +314,18 @@ TEST(WantedLevelManager, MissionHooksServeMissionFourOnly) {
   }
 }
 
-struct BadCase {
-  const char* name;
-  const char* component;
-  const char* expected;  // place and message
-};
+using BadCase = BadComponentCase;
 
-class WantedLevelBadDataTest : public ::testing::TestWithParam<BadCase> {
+class WantedLevelBadDataTest : public BadComponentDataTest {
 protected:
   void SetUp() override {
-    assets.WriteProject({"Scene"});
+    BadComponentDataTest::SetUp();
     assets.Write("templates/Officer.json", R"({"name": "Officer"})");
-    world.UseAssets(assets.dir);
   }
-  TempAssets assets;
-  SceneTestContext world{0.02f};
 };
 
 TEST_P(WantedLevelBadDataTest, FailsTheLoadNamingTheFileAndTheField) {
-  std::string file;
-  const std::string error = LoadErrorOfComponents(assets, world, GetParam().component, &file);
-  EXPECT_EQ(error, file + ": " + GetParam().expected);
+  ExpectTheCaseError();
 }
 
 INSTANTIATE_TEST_SUITE_P(

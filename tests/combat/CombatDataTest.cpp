@@ -7,26 +7,12 @@
 namespace cape::test {
 namespace {
 
-struct BadCase {
-  const char* name;
-  const char* component;  // the one component entry
-  const char* expected;   // place and message
-};
+using BadCase = BadComponentCase;
 
-class CombatBadDataTest : public ::testing::TestWithParam<BadCase> {
-protected:
-  void SetUp() override {
-    assets.WriteProject({"Scene"});
-    world.UseAssets(assets.dir);
-  }
-  TempAssets assets;
-  SceneTestContext world{0.02f};
-};
+class CombatBadDataTest : public BadComponentDataTest {};
 
 TEST_P(CombatBadDataTest, FailsTheLoadNamingTheFileAndTheField) {
-  std::string file;
-  const std::string error = LoadErrorOfComponents(assets, world, GetParam().component, &file);
-  EXPECT_EQ(error, file + ": " + GetParam().expected);
+  ExpectTheCaseError();
 }
 
 INSTANTIATE_TEST_SUITE_P(

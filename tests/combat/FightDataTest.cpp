@@ -6,11 +6,7 @@
 namespace cape::test {
 namespace {
 
-struct BadFightCase {
-  const char* name;
-  const char* component;  // the one component entry
-  const char* expected;   // place and message
-};
+using BadFightCase = BadComponentCase;  // `expected`: the field (under the entry) and message
 
 class FightDataTest : public CombatFixture, public ::testing::WithParamInterface<BadFightCase> {};
 

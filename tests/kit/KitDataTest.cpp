@@ -45,11 +45,7 @@ TEST_F(KitDataTest, TheWalkerTakesItsTuningFromTheScene) {
   EXPECT_EQ(w->GetComponent<Rigidbody>()->constraints, 112) << "rotation frozen whatever the data says";
 }
 
-struct BadCase {
-  const char* name;
-  const char* component;  // the one component entry
-  const char* expected;   // place and message
-};
+using BadCase = BadComponentCase;  // `expected`: the place and message
 
 class KitBadDataTest : public KitDataTest, public ::testing::WithParamInterface<BadCase> {};
 

@@ -167,26 +167,12 @@ TEST(GameUI, MiniMapTurnsWithTheVehicleCameraWhileDriving) {
   EXPECT_NEAR(Angle(mini->transform().rotation(), Euler(Vec3(90, 250, 0))), 0, 0.01f);
 }
 
-struct BadCase {
-  const char* name;
-  const char* component;
-  const char* expected;
-};
+using BadCase = test::BadComponentCase;
 
-class GameUIBadDataTest : public ::testing::TestWithParam<BadCase> {
-protected:
-  void SetUp() override {
-    assets.WriteProject({"Scene"});
-    world.UseAssets(assets.dir);
-  }
-  test::TempAssets assets;
-  test::SceneTestContext world{0.02f};
-};
+class GameUIBadDataTest : public test::BadComponentDataTest {};
 
 TEST_P(GameUIBadDataTest, FailsTheLoadNamingTheFileAndTheMember) {
-  std::string file;
-  const std::string error = test::LoadErrorOfComponents(assets, world, GetParam().component, &file);
-  EXPECT_EQ(error, file + ": " + GetParam().expected);
+  ExpectTheCaseError();
 }
 
 INSTANTIATE_TEST_SUITE_P(
