@@ -272,8 +272,9 @@ struct GlRenderer::Impl {
   }
 
   // The lit variant that draws `inst` (its pattern, burnt look and shadow lookup).
-  static shaders::LitVariant VariantOf(const MeshInstance& inst, bool shadows) {
+  static shaders::LitVariant VariantOf(const MeshInstance& inst, bool shadows, int pointLights) {
     shaders::LitVariant v;
+    v.pointLights = pointLights;
     v.pattern = std::clamp(static_cast<int>(inst.params.y + 0.5f), 0, kMaterialPatterns - 1);
     v.burnt = inst.params.z > 0.5f;
     v.shadows = shadows && inst.params.w > 0.5f;
@@ -588,6 +589,11 @@ struct GlRenderer::Impl {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
+  // The point lights that light view `v`: its nearest, as many as the quality allows.
+  static int PointLightsOf(const FramePlan& plan, const ViewPlan& v) {
+    return static_cast<int>(std::min<std::size_t>(v.pointLights.size(), static_cast<std::size_t>(std::clamp(plan.maxPointLights, 0, kMaxPointLights))));
+  }
+
   void SetLitUniforms(Program& lit, const FramePlan& plan, const ViewPlan& v) {
     glUseProgram(lit.id);
     SetMat4(lit.U("uViewProj"), v.projection * v.view);
@@ -611,9 +617,10 @@ struct GlRenderer::Impl {
     // One texel of the map in metres, from the width of the light's box.
     const float boxWidth = 2.0f / std::max(1e-6f, Magnitude(Vec3(s.viewProjection[0][0], s.viewProjection[1][0], s.viewProjection[2][0])));
     glUniform1f(lit.U("uShadowNormalOffset"), boxWidth * texel * 1.5f);
-    const int count = static_cast<int>(std::min<std::size_t>(v.pointLights.size(), static_cast<std::size_t>(std::clamp(plan.maxPointLights, 0, kMaxPointLights))));
-    glUniform1i(lit.U("uPointCount"), count);
+    const int count = PointLightsOf(plan, v);
+    // The slots past the view's lights stay blank: black, far below the city, reaching 1 m.
     float pos[4 * kMaxPointLights] = {}, col[4 * kMaxPointLights] = {};
+    for (int i = count; i < kMaxPointLights; ++i) pos[4 * i + 1] = -1e6f, pos[4 * i + 3] = 1;
     for (int i = 0; i < count; ++i) {
       const PointLightData& p = v.pointLights[static_cast<std::size_t>(i)];
       pos[4 * i] = p.position.x, pos[4 * i + 1] = p.position.y, pos[4 * i + 2] = p.position.z, pos[4 * i + 3] = std::max(1e-3f, p.range);
@@ -689,11 +696,12 @@ struct GlRenderer::Impl {
   // draws switch to it.
   void DrawLit(const FramePlan& plan, const ViewPlan& v, const std::vector<MeshBatch>& batches, bool skinned) {
     const bool shadows = plan.shadow.enabled;
+    const int lights = PointLightsOf(plan, v);
     Program* current = nullptr;
     DrawBatches(
         batches,
         [&](const MeshInstance& inst) {
-          Program* p = LitProgram(skinned, VariantOf(inst, shadows));
+          Program* p = LitProgram(skinned, VariantOf(inst, shadows, lights));
           if (!p) return false;
           if (p != current) {
             SetLitUniforms(*p, plan, v);
@@ -702,7 +710,7 @@ struct GlRenderer::Impl {
           }
           return true;
         },
-        [shadows](const MeshInstance& inst) { return VariantOf(inst, shadows).Key(); }, !skinned);
+        [shadows, lights](const MeshInstance& inst) { return VariantOf(inst, shadows, lights).Key(); }, !skinned);
   }
 
   // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).

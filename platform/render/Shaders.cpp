@@ -9,9 +9,11 @@ std::string Shader(const char* body, Dialect dialect, const std::string& defines
   return std::string("#version 330 core\n") + defines + body;
 }
 
+int PointLightSlots(int lights) { return lights <= 0 ? 0 : lights <= 2 ? 2 : lights <= 4 ? 4 : 8; }
+
 std::string LitDefines(const LitVariant& v) {
   return "#define PATTERN " + std::to_string(v.pattern) + "\n#define BURNT " + (v.burnt ? "1" : "0") + "\n#define SHADOWS " +
-         (v.shadows ? "1" : "0") + "\n";
+         (v.shadows ? "1" : "0") + "\n#define POINT_LIGHTS " + std::to_string(PointLightSlots(v.pointLights)) + "\n";
 }
 
 namespace {
@@ -32,8 +34,8 @@ uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;  // metres
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmission;
+flat out vec4 vColor;  // a copy's colours are the same all over it (a figure's, per body part)
+flat out vec3 vEmission;
 out vec3 vShadow;
 out vec3 vLocal;  // the point in the object's frame, in metres
 flat out vec4 vParams;
@@ -91,8 +93,8 @@ uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmission;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 out vec3 vShadow;
 out vec3 vLocal;
 flat out vec4 vParams;
@@ -165,8 +167,8 @@ float noise2(vec2 p) {
 const char* kLitFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmission;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 in vec3 vShadow;
 in vec3 vLocal;
 flat in vec4 vParams;
@@ -180,8 +182,7 @@ uniform vec4 uFog;        // start, 1 / (end - start), on, lights on (0 day .. 1
 uniform vec3 uFogColor;   // linear
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadowParams;  // on, strength, texel size in uv, soft
-uniform int uPointCount;
-uniform vec4 uPointPos[8];    // xyz, range
+uniform vec4 uPointPos[8];    // xyz, range; POINT_LIGHTS of them are read
 uniform vec4 uPointColor[8];  // linear rgb
 layout(location = 0) out vec4 fragColor;
 
@@ -304,7 +305,9 @@ void main() {
   }
 #endif
   // Physically based shading: GGX distribution, Smith visibility, Schlick Fresnel.
-  vec3 v = normalize(uEye - vWorld);
+  vec3 toEye = uEye - vWorld;
+  float eyeDistance = length(toEye);
+  vec3 v = toEye / max(eyeDistance, 1e-4);
   float ndv = max(dot(n, v), 1e-3);
   float rough = clamp(1.0 - gloss, 0.05, 1.0);
   float a = rough * rough, a2 = a * a;
@@ -330,15 +333,17 @@ void main() {
   vec3 envF = f0 + (max(vec3(1.0 - rough), f0) - f0) * (y2 * y2 * y);
   vec3 env = mix(uAmbientGround, uAmbientSky * 1.3, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
   color += diffuse * ambient * (1.0 - envF) + env * envF * (1.0 - 0.6 * rough);
-  for (int i = 0; i < uPointCount; ++i) {
+#if POINT_LIGHTS > 0
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
     color += diffuse * uPointColor[i].rgb * (fall * fall * max(dot(n, d / max(dist, 1e-4)), 0.0));
   }
+#endif
   color += emission;
   if (uFog.z > 0.5) {
-    float f = clamp((length(uEye - vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
+    float f = clamp((eyeDistance - uFog.x) * uFog.y, 0.0, 1.0);
     color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
   }
   fragColor = vec4(toDisplay(color), vColor.a);

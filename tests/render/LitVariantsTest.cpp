@@ -114,5 +114,42 @@ TEST_F(LitVariants, TheShadowLookupDarkensWhatIsUnderACasterOnlyWhenShadowsAreOn
   }
 }
 
+// Point lights run a loop of a fixed length per variant (0, 2, 4 or 8 slots, the spare ones
+// blank): every light the quality allows lights its spot, whatever the count, and none past it.
+TEST_F(LitVariants, EachAllowedPointLightLightsItsSpotWhateverTheirNumber) {
+  world.engine.scenes().activeScene()->ForEachObject([](GameObject& g) {
+    if (auto* l = g.GetComponent<Light>()) l->intensity = 0;  // the sun off: only the lamps light
+  });
+  Material floor;
+  floor.color = {0.8f, 0.8f, 0.8f, 1};
+  Box({0, -0.05f, 0}, {30, 0.1f, 30}, floor);
+  const Vec3 spots[] = {{-4, 0, -2}, {4, 0, -2}, {-4, 0, 3}, {4, 0, 3}, {0, 0, 0}};
+  std::vector<Light*> lamps;
+  for (const Vec3 at : spots) {
+    GameObject* o = world.Spawn("Lamp");
+    o->transform().setPosition(at + Vec3(0, 0.8f, 0));
+    Light* l = o->AddComponent<Light>();
+    l->lightType = LightType::Point;
+    l->range = 2.5f;
+    l->intensity = 3;
+    l->set_enabled(false);
+    lamps.push_back(l);
+  }
+  RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
+  const Vec3 dark = Vec3(0, 0, -5);  // beyond every lamp's reach
+  struct Case {
+    int lamps, allowed, lit;
+  };
+  for (const Case c : {Case{0, 8, 0}, Case{1, 8, 1}, Case{3, 8, 3}, Case{5, 8, 5}, Case{5, 2, 2}}) {
+    for (std::size_t i = 0; i < lamps.size(); ++i) lamps[i]->set_enabled(static_cast<int>(i) < c.lamps);
+    rs.quality.pointLights = c.allowed;
+    const auto px = Draw();
+    const float black = At(px, dark).x;
+    int lit = 0;
+    for (const Vec3 at : spots) lit += At(px, at).x > black + 0.1f ? 1 : 0;
+    EXPECT_EQ(lit, c.lit) << c.lamps << " lamps, " << c.allowed << " allowed";
+  }
+}
+
 }  // namespace
 }  // namespace cape
