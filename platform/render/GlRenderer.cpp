@@ -13,6 +13,11 @@
 
 #include "platform/render/Material.h"
 #include "platform/render/Shaders.h"
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+static bool X(const char* n){ const char* e=getenv("CAPE_X"); return e && strstr(e,n); }
+int gAlt = 0;
 
 namespace cape {
 
@@ -258,23 +263,25 @@ struct GlRenderer::Impl {
 
   Program* LitProgram(bool skinned, const shaders::LitVariant& variant, std::string* error = nullptr) {
     auto& variants = skinned ? skinnedVariants : litVariants;
-    auto it = variants.find(variant.Key());
+    auto it = variants.find(variant.Key() + 1000 * gAlt);
     if (it == variants.end()) {
       Program p;
       std::string why;
-      if (!Link(p, skinned ? shaders::kLitSkinned : shaders::kLit, dialect, &why, shaders::LitDefines(variant))) {
+      if (!Link(p, skinned ? shaders::kLitSkinned : shaders::kLit, dialect, &why, shaders::LitDefines(variant) + "#define ALT " + std::to_string(gAlt) + "\n")) {
         variantError = why;
         if (error) *error = why;
       }
-      it = variants.emplace(variant.Key(), std::move(p)).first;
+      it = variants.emplace(variant.Key() + 1000 * gAlt, std::move(p)).first;
     }
     return it->second.id ? &it->second : nullptr;
   }
 
   // The lit variant that draws `inst` (its pattern, burnt look and shadow lookup).
-  static shaders::LitVariant VariantOf(const MeshInstance& inst, bool shadows, int pointLights) {
+  static shaders::LitVariant VariantOf(const MeshInstance& inst, const ShadowPlan& shadow, int pointLights) {
     shaders::LitVariant v;
     v.pointLights = pointLights;
+    v.softShadows = shadow.soft;
+    const bool shadows = shadow.enabled;
     v.pattern = std::clamp(static_cast<int>(inst.params.y + 0.5f), 0, kMaterialPatterns - 1);
     v.burnt = inst.params.z > 0.5f;
     v.shadows = shadows && inst.params.w > 0.5f;
@@ -570,6 +577,10 @@ struct GlRenderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The map's border texels stay clear, so that lookups outside it (clamped to its edge) read
+    // lit without a test in the lit shader.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, shadowResolution - 2, shadowResolution - 2);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // open and one-sided casters (planes) still cast
@@ -587,6 +598,7 @@ struct GlRenderer::Impl {
       DrawBatches(s.skinnedCasters);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
   }
 
   // The point lights that light view `v`: its nearest, as many as the quality allows.
@@ -613,7 +625,7 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(lit.U("uShadowMap"), 1);
     const float texel = 1.0f / static_cast<float>(std::max(1, shadowResolution));
-    glUniform4f(lit.U("uShadowParams"), s.enabled ? 1.0f : 0.0f, s.strength, texel, s.soft ? 1.0f : 0.0f);
+    glUniform4f(lit.U("uShadowParams"), 0, s.strength, texel, 0);
     // One texel of the map in metres, from the width of the light's box.
     const float boxWidth = 2.0f / std::max(1e-6f, Magnitude(Vec3(s.viewProjection[0][0], s.viewProjection[1][0], s.viewProjection[2][0])));
     glUniform1f(lit.U("uShadowNormalOffset"), boxWidth * texel * 1.5f);
@@ -695,7 +707,7 @@ struct GlRenderer::Impl {
   // Lit batches, each copy with the variant it needs; a program's uniforms are set when the
   // draws switch to it.
   void DrawLit(const FramePlan& plan, const ViewPlan& v, const std::vector<MeshBatch>& batches, bool skinned) {
-    const bool shadows = plan.shadow.enabled;
+    const ShadowPlan& shadows = plan.shadow;
     const int lights = PointLightsOf(plan, v);
     Program* current = nullptr;
     DrawBatches(
@@ -710,7 +722,7 @@ struct GlRenderer::Impl {
           }
           return true;
         },
-        [shadows, lights](const MeshInstance& inst) { return VariantOf(inst, shadows, lights).Key(); }, !skinned);
+        [&shadows, lights](const MeshInstance& inst) { return VariantOf(inst, shadows, lights).Key(); }, !skinned);
   }
 
   // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).
@@ -860,7 +872,9 @@ struct GlRenderer::Impl {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (plan.shadow.enabled && (!plan.shadow.casters.empty() || !plan.shadow.skinnedCasters.empty())) ShadowPass(plan.shadow);
+    // With no caster in reach the pass still clears the map, which would otherwise keep the
+    // shadows of the frame before.
+    if (plan.shadow.enabled) ShadowPass(plan.shadow);
     for (const ViewPlan& v : plan.views) DrawView(plan, v, usePost ? scene.fbo : fbo, usePost ? static_cast<float>(sw) / static_cast<float>(plan.width) : 1.0f);
     if (usePost && !plan.fxaa) {
       // Scaling alone: a filtered blit, which software renderers do much faster than a pass.
@@ -922,9 +936,17 @@ bool GlRenderer::DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay,
       return false;
     }
   }
+  static bool ab = X("ab");
+  auto t0 = std::chrono::steady_clock::now();
   RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
   if (stats) *stats = s;
   glFinish();
+  if (ab) {
+    static double acc[2] = {0, 0}; static int n[2] = {0, 0}; static int frames = 0;
+    if (frames++ > 4) { acc[gAlt] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); n[gAlt]++; }
+    if (frames % 40 == 0 && n[0] && n[1]) fprintf(stderr, "AB draw ms: A %.2f  B %.2f  (B-A %.2f, %d frames)\n", acc[0] / n[0], acc[1] / n[1], acc[1] / n[1] - acc[0] / n[0], n[0] + n[1]);
+    gAlt = 1 - gAlt;
+  }
   if (!g.variantError.empty()) {
     if (error) *error = g.variantError;
     return false;

@@ -13,7 +13,7 @@ int PointLightSlots(int lights) { return lights <= 0 ? 0 : lights <= 2 ? 2 : lig
 
 std::string LitDefines(const LitVariant& v) {
   return "#define PATTERN " + std::to_string(v.pattern) + "\n#define BURNT " + (v.burnt ? "1" : "0") + "\n#define SHADOWS " +
-         (v.shadows ? "1" : "0") + "\n#define POINT_LIGHTS " + std::to_string(PointLightSlots(v.pointLights)) + "\n";
+         (v.shadows ? "1" : "0") + "\n#define SOFT_SHADOWS " + (v.shadows && v.softShadows ? "1" : "0") + "\n#define POINT_LIGHTS " + std::to_string(PointLightSlots(v.pointLights)) + "\n";
 }
 
 namespace {
@@ -181,25 +181,24 @@ uniform vec3 uAmbientGround;
 uniform vec4 uFog;        // start, 1 / (end - start), on, lights on (0 day .. 1 night)
 uniform vec3 uFogColor;   // linear
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uShadowParams;  // on, strength, texel size in uv, soft
+uniform vec4 uShadowParams;  // unused, strength, texel size in uv, unused
 uniform vec4 uPointPos[8];    // xyz, range; POINT_LIGHTS of them are read
 uniform vec4 uPointColor[8];  // linear rgb
 layout(location = 0) out vec4 fragColor;
 
+// The variant draws only copies that take shadows while the frame has them; outside the map
+// the lookup reads its border texels, which the shadow pass leaves clear (lit).
 float sunShadow() {
 #if SHADOWS
-  if (uShadowParams.x < 0.5 || vParams.w < 0.5) return 1.0;
   vec3 p = vShadow;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   p.z -= 0.0015;
-  float lit;
-  if (uShadowParams.w > 0.5) {
-    float t = uShadowParams.z;
-    lit = 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0.0)) + texture(uShadowMap, p + vec3(t, -t, 0.0)) +
-                  texture(uShadowMap, p + vec3(-t, t, 0.0)) + texture(uShadowMap, p + vec3(t, t, 0.0)));
-  } else {
-    lit = texture(uShadowMap, p);
-  }
+#if SOFT_SHADOWS
+  float t = uShadowParams.z;
+  float lit = 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0.0)) + texture(uShadowMap, p + vec3(t, -t, 0.0)) +
+                      texture(uShadowMap, p + vec3(-t, t, 0.0)) + texture(uShadowMap, p + vec3(t, t, 0.0)));
+#else
+  float lit = texture(uShadowMap, p);
+#endif
   return mix(1.0, lit, uShadowParams.y);
 #else
   return 1.0;

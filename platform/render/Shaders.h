@@ -45,10 +45,12 @@ struct LitVariant {
   int pattern = 0;  // MaterialPattern, 0 plain
   bool burnt = false;
   bool shadows = true;  // looks the sun's shadow map up
+  bool softShadows = false;  // with four filtered taps instead of one
   int pointLights = 0;  // the lights the loop runs over: 0, 2, 4 or 8 (PointLightSlots)
   int Key() const {
     const int tier = pointLights <= 0 ? 0 : pointLights <= 2 ? 1 : pointLights <= 4 ? 2 : 3;
-    return ((pattern * 2 + (burnt ? 1 : 0)) * 2 + (shadows ? 1 : 0)) * 4 + tier;
+    const int shadow = shadows ? (softShadows ? 2 : 1) : 0;
+    return ((pattern * 2 + (burnt ? 1 : 0)) * 3 + shadow) * 4 + tier;
   }
 };
 // The loop length a view of `lights` point lights draws with: 0, 2, 4 or 8 (the lights past
