@@ -114,6 +114,25 @@ TEST_F(LitVariants, TheShadowLookupDarkensWhatIsUnderACasterOnlyWhenShadowsAreOn
   }
 }
 
+// The last caster's shadow goes with it: a frame with shadows and nothing to cast them clears
+// the map rather than keeping the frame before's.
+TEST_F(LitVariants, AShadowGoesWithItsLastCaster) {
+  Material floor;
+  floor.color = {0.8f, 0.8f, 0.8f, 1};
+  MeshRenderer* ground = Box({0, -0.05f, 0}, {30, 0.1f, 30}, floor);
+  ground->castShadows = false;
+  Material roof;
+  roof.color = {0.5f, 0.1f, 0.1f, 1};
+  MeshRenderer* canopy = Box({0, 3, 0}, {3, 0.2f, 3}, roof);
+  world.engine.GetSystem<RenderSystem>()->quality = RenderQuality::Preset(RenderQuality::Medium);
+  const Vec3 shaded(0, 0, 3 / std::tan(60 * Deg2Rad)), open(-6, 0, -3);
+  auto px = Draw();
+  ASSERT_LT(At(px, shaded).x, At(px, open).x * 0.8f) << "the canopy casts a shadow";
+  canopy->castShadows = false;
+  px = Draw();
+  EXPECT_NEAR(At(px, shaded).x, At(px, open).x, 0.05f) << "no caster is left, nor is its shadow";
+}
+
 // Point lights run a loop of a fixed length per variant (0, 2, 4 or 8 slots, the spare ones
 // blank): every light the quality allows lights its spot, whatever the count, and none past it.
 TEST_F(LitVariants, EachAllowedPointLightLightsItsSpotWhateverTheirNumber) {
