@@ -13,11 +13,6 @@
 
 #include "platform/render/Material.h"
 #include "platform/render/Shaders.h"
-#include <chrono>
-#include <cstdlib>
-#include <cstdio>
-static bool X(const char* n){ const char* e=getenv("CAPE_X"); return e && strstr(e,n); }
-int gAlt = 0;
 
 namespace cape {
 
@@ -263,15 +258,15 @@ struct GlRenderer::Impl {
 
   Program* LitProgram(bool skinned, const shaders::LitVariant& variant, std::string* error = nullptr) {
     auto& variants = skinned ? skinnedVariants : litVariants;
-    auto it = variants.find(variant.Key() + 1000 * gAlt);
+    auto it = variants.find(variant.Key());
     if (it == variants.end()) {
       Program p;
       std::string why;
-      if (!Link(p, skinned ? shaders::kLitSkinned : shaders::kLit, dialect, &why, shaders::LitDefines(variant) + "#define ALT " + std::to_string(gAlt) + "\n")) {
+      if (!Link(p, skinned ? shaders::kLitSkinned : shaders::kLit, dialect, &why, shaders::LitDefines(variant))) {
         variantError = why;
         if (error) *error = why;
       }
-      it = variants.emplace(variant.Key() + 1000 * gAlt, std::move(p)).first;
+      it = variants.emplace(variant.Key(), std::move(p)).first;
     }
     return it->second.id ? &it->second : nullptr;
   }
@@ -936,17 +931,9 @@ bool GlRenderer::DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay,
       return false;
     }
   }
-  static bool ab = X("ab");
-  auto t0 = std::chrono::steady_clock::now();
   RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
   if (stats) *stats = s;
   glFinish();
-  if (ab) {
-    static double acc[2] = {0, 0}; static int n[2] = {0, 0}; static int frames = 0;
-    if (frames++ > 4) { acc[gAlt] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); n[gAlt]++; }
-    if (frames % 40 == 0 && n[0] && n[1]) fprintf(stderr, "AB draw ms: A %.2f  B %.2f  (B-A %.2f, %d frames)\n", acc[0] / n[0], acc[1] / n[1], acc[1] / n[1] - acc[0] / n[0], n[0] + n[1]);
-    gAlt = 1 - gAlt;
-  }
   if (!g.variantError.empty()) {
     if (error) *error = g.variantError;
     return false;
