@@ -505,8 +505,10 @@ struct GlRenderer::Impl {
   // a row that take the same program share a draw call.
   // `linear`: the copies' colours and emissions go to linear light (plain lit meshes; the
   // lit shaders take them so: a pow per channel per copy here instead of per pixel).
+  // `perBatch` is called before each batch's first draw (the shadow pass sets its culling).
   void DrawBatches(const std::vector<MeshBatch>& batches, const std::function<bool(const MeshInstance&)>& use = {},
-                   const std::function<int(const MeshInstance&)>& keyOf = {}, bool linear = false) {
+                   const std::function<int(const MeshInstance&)>& keyOf = {}, bool linear = false,
+                   const std::function<void(const MeshBatch&)>& perBatch = {}) {
     staging.clear();
     for (auto& b : batches) staging.insert(staging.end(), b.instances.begin(), b.instances.end());
     if (linear)
@@ -521,6 +523,7 @@ struct GlRenderer::Impl {
     for (auto& b : batches) {
       const std::size_t n = b.instances.size();
       GpuMesh* g = n ? EnsureMesh(b.mesh) : nullptr;
+      if (g && perBatch) perBatch(b);
       for (std::size_t i = 0; g && i < n;) {
         std::size_t end = i + 1;
         if (keyOf) {
@@ -578,13 +581,20 @@ struct GlRenderer::Impl {
     glScissor(1, 1, shadowResolution - 2, shadowResolution - 2);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // open and one-sided casters (planes) still cast
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depth.id);
     SetMat4(depth.U("uViewProj"), s.viewProjection);
-    DrawBatches(s.casters);
+    // Closed solids cast with their back faces only (half the pixels of the map, and no
+    // self-shadowing of their lit sides); open and one-sided casters (planes, cloth) with both.
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
+    DrawBatches(s.casters, {}, {}, false, [](const MeshBatch& b) {
+      if (b.mesh->closed) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+    });
+    glDisable(GL_CULL_FACE);
     if (!s.skinnedCasters.empty()) {
       UploadSkin(s.skinTexels);
       glUseProgram(depthSkinned.id);

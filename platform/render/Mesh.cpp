@@ -174,6 +174,7 @@ MeshData BuildMesh(MeshShape shape, Vec3 size, int segments) {
     case MeshShape::None: break;
   }
   ComputeBounds(m);
+  m.closed = shape != MeshShape::Plane;
   return m;
 }
 

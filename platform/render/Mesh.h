@@ -38,6 +38,9 @@ struct MeshData {
   std::vector<Vec4> boneIndices, boneWeights;
   // Bumped by whoever rewrites a dynamic mesh (cloth) in place, so GPU copies upload again.
   std::uint64_t version = 0;
+  // A closed solid with its fronts outwards (the procedural shapes but the plane): seen from
+  // anywhere outside, its back faces lie behind its fronts, so the shadow map needs only those.
+  bool closed = false;
 
   std::size_t vertexCount() const { return positions.size(); }
   std::size_t triangleCount() const { return indices.size() / 3; }

@@ -114,6 +114,28 @@ TEST_F(LitVariants, TheShadowLookupDarkensWhatIsUnderACasterOnlyWhenShadowsAreOn
   }
 }
 
+// Closed solids cast with their back faces only; a plane, one-sided, casts whichever way it
+// faces.
+TEST_F(LitVariants, APlaneCastsAShadowWhicheverWayItFaces) {
+  Material floor;
+  floor.color = {0.8f, 0.8f, 0.8f, 1};
+  Box({0, -0.05f, 0}, {30, 0.1f, 30}, floor)->castShadows = false;
+  GameObject* sheet = world.Spawn("Sheet");
+  sheet->transform().setPosition({0, 3, 0});
+  sheet->AddComponent<MeshFilter>()->mesh = MeshShape::Plane;
+  sheet->GetComponent<MeshFilter>()->size = Vec3(3, 0, 3);
+  Material m;
+  m.color = {0.5f, 0.1f, 0.1f, 1};
+  sheet->AddComponent<MeshRenderer>()->sharedMaterial = MaterialRef::Make(m);
+  world.engine.GetSystem<RenderSystem>()->quality = RenderQuality::Preset(RenderQuality::Medium);
+  const Vec3 shaded(0, 0, 3 / std::tan(60 * Deg2Rad)), open(-6, 0, -3);
+  for (float tilt : {0.0f, 180.0f}) {  // facing the sun, then facing the floor
+    sheet->transform().setEulerAngles({tilt, 0, 0});
+    const auto px = Draw();
+    EXPECT_LT(At(px, shaded).x, At(px, open).x * 0.8f) << "the sheet turned " << tilt << " degrees";
+  }
+}
+
 // The last caster's shadow goes with it: a frame with shadows and nothing to cast them clears
 // the map rather than keeping the frame before's.
 TEST_F(LitVariants, AShadowGoesWithItsLastCaster) {
