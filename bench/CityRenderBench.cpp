@@ -2,6 +2,10 @@
 // on the sidewalks, 40 parked cars and the caped hero, drawn at 960 x 540 offscreen at each
 // graphics quality. Run under llvmpipe with two threads for the phone-class figure:
 //   LP_NUM_THREADS=2 build/cape_bench --benchmark_filter=GameCity
+// BM_GameCity960x540 waits for each frame to be drawn before the next one is updated;
+// BM_GameCityPipelined960x540 runs as the window does, which presents a frame at the next one's
+// render phase: the next update runs while the rasteriser finishes the frame (at most one frame
+// in flight), so its time is the frame rate the window reaches.
 // Counters: draw calls, triangles and mesh copies of the last frame, the people and cars in the
 // city. With CAPE_BENCH_PICTURES=DIR each quality's frame is also written to
 // DIR/GameCity-low.png (-medium, -high), to check what a change does to the look.
@@ -56,7 +60,7 @@ void BuildGameCity(test::SceneTestContext& w) {
   c->farClipPlane = 1000;
 }
 
-void DrawGameCity(benchmark::State& state) {
+void DrawGameCity(benchmark::State& state, bool pipelined) {
   if (!bench::StartOffscreenGl(state)) return;
   test::SceneTestContext world(0.05f);
   BuildGameCity(world);
@@ -86,8 +90,10 @@ void DrawGameCity(benchmark::State& state) {
   const double cpu0 = cpu();
   for (auto _ : state) {
     world.engine.Frame(0.05f);
-    rs.DrawOffscreen(960, 540, nullptr, nullptr);
+    if (pipelined) rs.SubmitOffscreen(960, 540, nullptr);
+    else rs.DrawOffscreen(960, 540, nullptr, nullptr);
   }
+  if (pipelined) rs.DrawOffscreen(960, 540, nullptr, nullptr);  // the last one in flight
   state.counters["cpuMsPerFrame"] = (cpu() - cpu0) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   const RenderStats& s = rs.lastStats();
   state.counters["drawCalls"] = s.drawCalls;
@@ -102,7 +108,14 @@ void DrawGameCity(benchmark::State& state) {
   state.counters["cars"] = cars;
 }
 // Argument: the quality level (0 low, 1 medium, 2 high).
-BENCHMARK(DrawGameCity)->Name("BM_GameCity960x540")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(DrawGameCity, waited, false)->Name("BM_GameCity960x540")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(DrawGameCity, pipelined, true)
+    ->Name("BM_GameCityPipelined960x540")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace cape

@@ -173,6 +173,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     gMetrics = {};
     return 1;
   }
+  // Each frame is presented at the next one's render phase: a software rasteriser finishes it
+  // while the game updates the next.
+  rs->presentPrevious = [window] { SDL_GL_SwapWindow(window); };
 
   if (Input* in = engine.GetSystem<Input>()) in->SetDesktop(true, SDL_GetNumTouchDevices() > 0);
   const std::string screenshotDir = options.screenshotDir.empty() ? PicturesDirectory() : options.screenshotDir;
@@ -287,7 +290,6 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       if (SaveScreenshot(path, gMetrics.pixelWidth, gMetrics.pixelHeight, &why)) engine.log().Write(LogLevel::Info, "screenshot: " + path);
       else engine.log().Write(LogLevel::Warning, "no screenshot: " + why);
     }
-    SDL_GL_SwapWindow(window);
     if (engine.app().quitRequested && !closing && mayClose()) break;
     if (target > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
   }

@@ -147,10 +147,12 @@ struct GlRenderer::Impl {
   std::map<TextureHandle, GpuTexture> textures;
   std::map<TextureHandle, RenderTarget> targets;
   std::vector<MeshInstance> staging;
+  GLsync inFlight = nullptr;  // the offscreen frame submitted and not waited for
   int drawsSincePrune = 0;
   RenderStats stats;
 
   ~Impl() {
+    WaitForFrameInFlight();
     for (auto& [id, m] : meshes) FreeMesh(m);
     for (auto& [h, t] : textures) glDeleteTextures(1, &t.id);
     for (auto& [h, t] : targets) FreeTarget(t);
@@ -171,6 +173,44 @@ struct GlRenderer::Impl {
     glDeleteTextures(1, &shadowTexture);
     if (!skinTextures.empty()) glDeleteTextures(static_cast<GLsizei>(skinTextures.size()), skinTextures.data());
     glDeleteFramebuffers(1, &shadowFbo);
+  }
+
+  void WaitForFrameInFlight() {
+    if (!inFlight) return;
+    glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{60} * 1000000000);
+    glDeleteSync(inFlight);
+    inFlight = nullptr;
+  }
+
+  // Draws the plan into the offscreen target; `wait`: until it is drawn, else it is only
+  // handed to the rasteriser (after the frame handed over before is drawn).
+  bool Offscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* out, std::string* error, bool wait) {
+    if (plan.width <= 0 || plan.height <= 0) {
+      if (error) *error = "the picture has no pixels";
+      return false;
+    }
+    WaitForFrameInFlight();
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    if (offscreen.width != plan.width || offscreen.height != plan.height || !offscreen.fbo) {
+      if (!MakeTarget(offscreen, plan.width, plan.height, false)) {
+        if (error) *error = "the offscreen framebuffer is incomplete";
+        return false;
+      }
+    }
+    RenderStats s = Draw(plan, offscreen.fbo, overlay);
+    if (out) *out = s;
+    if (wait) {
+      glFinish();
+    } else {
+      inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      glFlush();
+    }
+    if (!variantError.empty()) {
+      if (error) *error = variantError;
+      return false;
+    }
+    return true;
   }
 
   static void FreeMesh(GpuMesh& m) {
@@ -927,28 +967,14 @@ RenderStats GlRenderer::Draw(const FramePlan& plan, unsigned framebuffer, const 
   return impl_->Draw(plan, framebuffer, overlay);
 }
 
+void GlRenderer::Flush() { glFlush(); }
+
 bool GlRenderer::DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error) {
-  Impl& g = *impl_;
-  if (plan.width <= 0 || plan.height <= 0) {
-    if (error) *error = "the picture has no pixels";
-    return false;
-  }
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-  if (g.offscreen.width != plan.width || g.offscreen.height != plan.height || !g.offscreen.fbo) {
-    if (!Impl::MakeTarget(g.offscreen, plan.width, plan.height, false)) {
-      if (error) *error = "the offscreen framebuffer is incomplete";
-      return false;
-    }
-  }
-  RenderStats s = g.Draw(plan, g.offscreen.fbo, overlay);
-  if (stats) *stats = s;
-  glFinish();
-  if (!g.variantError.empty()) {
-    if (error) *error = g.variantError;
-    return false;
-  }
-  return true;
+  return impl_->Offscreen(plan, overlay, stats, error, true);
+}
+
+bool GlRenderer::SubmitOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error) {
+  return impl_->Offscreen(plan, overlay, stats, error, false);
 }
 
 bool GlRenderer::DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,

@@ -23,8 +23,13 @@ public:
 
   // Draws into `framebuffer` (0: the context's own) of plan.width x plan.height.
   RenderStats Draw(const FramePlan& plan, unsigned framebuffer, const UiDrawList* overlay);
+  // Hands what was drawn to the rasteriser without waiting for it.
+  void Flush();
   // Draws into an offscreen target of the plan's size and waits until it is drawn.
   bool DrawOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error);
+  // The same without waiting: the frame submitted before is waited for first, so at most one
+  // frame is being drawn while the caller goes on (as a window presenting the frame before).
+  bool SubmitOffscreen(const FramePlan& plan, const UiDrawList* overlay, RenderStats* stats, std::string* error);
   // The same, then reads it back: RGBA, bottom row first.
   bool DrawToPixels(const FramePlan& plan, const UiDrawList* overlay, std::vector<std::uint8_t>& rgba,
                     RenderStats* stats, std::string* error);

@@ -208,7 +208,11 @@ MaterialRef RenderSystem::LoadMaterial(const std::string& relative, ReadContext&
 void RenderSystem::Render() {
   const TimeState& t = Engine::Current().time();
   for (ParticleSystem* p : particles.Live()) p->Simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
-  if (display_) Draw(*display_, displayWidth_, displayHeight_, 0);
+  if (!display_) return;
+  if (drawnOnDisplay_ && presentPrevious) presentPrevious();
+  Draw(*display_, displayWidth_, displayHeight_, 0);
+  display_->Flush();
+  drawnOnDisplay_ = true;
 }
 
 void RenderSystem::Draw(GlRenderer& gl, int width, int height, unsigned framebuffer) {
@@ -231,13 +235,23 @@ void RenderSystem::SetDisplaySize(int width, int height) {
   displayHeight_ = std::max(1, height);
 }
 
-void RenderSystem::DetachDisplay() { display_.reset(); }
+void RenderSystem::DetachDisplay() {
+  display_.reset();
+  drawnOnDisplay_ = false;
+  presentPrevious = nullptr;
+}
 
 bool RenderSystem::DrawToPixels(int width, int height, std::vector<std::uint8_t>& rgba, std::string* error) {
   return DrawOffscreen(width, height, &rgba, error);
 }
 
 bool RenderSystem::DrawOffscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error) {
+  return Offscreen(width, height, rgba, error, true);
+}
+
+bool RenderSystem::SubmitOffscreen(int width, int height, std::string* error) { return Offscreen(width, height, nullptr, error, false); }
+
+bool RenderSystem::Offscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error, bool wait) {
   GlRenderer* gl = display_ ? display_.get() : OffscreenRenderer(error);
   if (!gl) return false;
   // Cameras and the UI lay out for the picture's size while it is drawn.
@@ -249,7 +263,9 @@ bool RenderSystem::DrawOffscreen(int width, int height, std::vector<std::uint8_t
   PaintOverlay(overlay);
   if (input) input->SetScreenSize(oldW, oldH);
   RenderStats s;
-  const bool ok = rgba ? gl->DrawToPixels(plan, &overlay, *rgba, &s, error) : gl->DrawOffscreen(plan, &overlay, &s, error);
+  const bool ok = rgba   ? gl->DrawToPixels(plan, &overlay, *rgba, &s, error)
+                  : wait ? gl->DrawOffscreen(plan, &overlay, &s, error)
+                         : gl->SubmitOffscreen(plan, &overlay, &s, error);
   if (ok) stats_ = s;
   return ok;
 }

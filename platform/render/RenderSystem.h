@@ -59,6 +59,13 @@ public:
   // The same without the read-back (the picture stays on the GPU; `rgba` may be null): what a
   // frame costs the window, for benchmarks.
   bool DrawOffscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error);
+  // The same without waiting for the picture (the frame submitted before is waited for
+  // first): what a frame costs a window that presents the frame before (presentPrevious).
+  bool SubmitOffscreen(int width, int height, std::string* error);
+  // Called in the render phase just before a frame is drawn on the display, once one was
+  // drawn before: the window presents that frame here. The rasteriser then finishes a frame
+  // while the game updates the next one, at one frame of delay on the screen.
+  std::function<void()> presentPrevious;
 
   // ---- The UI -----------------------------------------------------------------------------
   using OverlayPainter = std::function<void(UiDrawList&)>;
@@ -133,6 +140,7 @@ public:
 
 private:
   void Draw(GlRenderer& gl, int width, int height, unsigned framebuffer);
+  bool Offscreen(int width, int height, std::vector<std::uint8_t>* rgba, std::string* error, bool wait);
 
   struct Painter {
     int id, order;
@@ -144,6 +152,7 @@ private:
   std::map<std::string, MaterialRef> materials_;
   std::unique_ptr<GlRenderer> display_;
   int displayWidth_ = 0, displayHeight_ = 0;
+  bool drawnOnDisplay_ = false;  // a frame is on the display waiting to be presented
   RenderStats stats_;
 };
 

@@ -58,5 +58,36 @@ TEST(RenderWindow, RunsFramesUntilTheGameQuits) {
   EXPECT_FALSE(CurrentWindowMetrics().open);
 }
 
+// The window presents each frame at the next one's render phase (the game updates while the
+// rasteriser finishes the frame before): nothing to present at the first frame, then one
+// present before each frame's drawing; closing the window takes the hook away.
+TEST(RenderWindow, PresentsEachFrameAtTheNextOnesRenderPhase) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display here";
+  test::SceneTestContext world;
+  GameObject* cam = world.Spawn("Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
+  WindowOptions o;
+  o.width = 160;
+  o.height = 90;
+  std::vector<int> presentedIn;
+  int frameNow = -1;
+  o.atFrameStart = [&](int frame) {
+    frameNow = frame;
+    if (frame == 0) {
+      ASSERT_TRUE(rs.presentPrevious) << "the window hands the renderer its present";
+      rs.presentPrevious = [&presentedIn, &frameNow, present = rs.presentPrevious] {
+        presentedIn.push_back(frameNow);
+        present();
+      };
+    }
+    if (frame == 3) world.engine.app().quitRequested = true;
+  };
+  ASSERT_EQ(RunWindowed(world.engine, o), 0);
+  EXPECT_EQ(presentedIn, (std::vector<int>{1, 2, 3})) << "each frame after the first presents the one before";
+  EXPECT_FALSE(rs.presentPrevious) << "the closed window's present is gone";
+}
+
 }  // namespace
 }  // namespace cape
