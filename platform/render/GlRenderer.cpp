@@ -311,15 +311,15 @@ struct GlRenderer::Impl {
     return it->second.id ? &it->second : nullptr;
   }
 
-  // The lit variant that draws `inst` (its pattern, burnt look and shadow lookup).
+  // The lit variant that draws `inst` (its pattern, burnt look, shadow lookup) in a view lit by
+  // `pointLights` lamps.
   static shaders::LitVariant VariantOf(const MeshInstance& inst, const ShadowPlan& shadow, int pointLights) {
     shaders::LitVariant v;
-    v.pointLights = pointLights;
-    v.softShadows = shadow.soft;
-    const bool shadows = shadow.enabled;
     v.pattern = std::clamp(static_cast<int>(inst.params.y + 0.5f), 0, kMaterialPatterns - 1);
     v.burnt = inst.params.z > 0.5f;
-    v.shadows = shadows && inst.params.w > 0.5f;
+    v.shadows = shadow.enabled && inst.params.w > 0.5f;
+    v.softShadows = shadow.soft;
+    v.pointLights = pointLights;
     return v;
   }
 
@@ -598,7 +598,7 @@ struct GlRenderer::Impl {
   // A software rasteriser (llvmpipe) sorts a frame's triangles into screen tiles on this thread
   // and shades them on its own threads only once the commands are flushed: flushing every few
   // thousand triangles lets the shading of what is sorted run beside the sorting of the rest
-  // (a quarter less time per frame in the city). A hardware driver takes it as a hint.
+  // (a fifth to a quarter less time per frame in the city). A hardware driver takes it as a hint.
   static constexpr std::int64_t kTrianglesPerFlush = 4000;
   std::int64_t trianglesSinceFlush = 0;
   void FlushNowAndThen(std::int64_t triangles) {
@@ -752,13 +752,13 @@ struct GlRenderer::Impl {
   // Lit batches, each copy with the variant it needs; a program's uniforms are set when the
   // draws switch to it.
   void DrawLit(const FramePlan& plan, const ViewPlan& v, const std::vector<MeshBatch>& batches, bool skinned) {
-    const ShadowPlan& shadows = plan.shadow;
+    const ShadowPlan& shadow = plan.shadow;
     const int lights = PointLightsOf(plan, v);
     Program* current = nullptr;
     DrawBatches(
         batches,
         [&](const MeshInstance& inst) {
-          Program* p = LitProgram(skinned, VariantOf(inst, shadows, lights));
+          Program* p = LitProgram(skinned, VariantOf(inst, shadow, lights));
           if (!p) return false;
           if (p != current) {
             SetLitUniforms(*p, plan, v);
@@ -767,7 +767,7 @@ struct GlRenderer::Impl {
           }
           return true;
         },
-        [&shadows, lights](const MeshInstance& inst) { return VariantOf(inst, shadows, lights).Key(); }, !skinned);
+        [&shadow, lights](const MeshInstance& inst) { return VariantOf(inst, shadow, lights).Key(); }, !skinned);
   }
 
   // `scale`: the share of the target's pixels drawn (the scaled-down picture of the frame).

@@ -35,27 +35,27 @@ extern const Program kUi;
 // `defines` ("#define NAME value" lines) go right after the version line.
 std::string Shader(const char* body, Dialect dialect, const std::string& defines = {});
 
+// The loop length a view of `lights` point lights draws with: 0, 2, 4 or 8 (the lights past
+// `lights` are blank), so that a few programs cover every count.
+int PointLightSlots(int lights);
+
 // The lit programs come in variants that compile in only what a draw needs: a software
 // rasteriser runs both sides of every branch for every pixel, so a pattern, the burnt look
 // or the shadow lookup costs every pixel of every mesh unless left out. The same goes for the
 // point lights: a loop up to a count known only when drawing is unrolled to the uniform
-// arrays' length and every pass is paid, lights or none (a third of the lit pixel's cost in
+// arrays' length and every pass is paid, lights or none (nearly half the lit pixel's cost in
 // daylight, with no lamp lit); the variants loop over a fixed count instead.
 struct LitVariant {
   int pattern = 0;  // MaterialPattern, 0 plain
   bool burnt = false;
   bool shadows = true;  // looks the sun's shadow map up
   bool softShadows = false;  // with four filtered taps instead of one
-  int pointLights = 0;  // the lights the loop runs over: 0, 2, 4 or 8 (PointLightSlots)
+  int pointLights = 0;  // the view's point lights; the loop runs over PointLightSlots of them
   int Key() const {
-    const int tier = pointLights <= 0 ? 0 : pointLights <= 2 ? 1 : pointLights <= 4 ? 2 : 3;
     const int shadow = shadows ? (softShadows ? 2 : 1) : 0;
-    return ((pattern * 2 + (burnt ? 1 : 0)) * 3 + shadow) * 4 + tier;
+    return ((pattern * 2 + (burnt ? 1 : 0)) * 3 + shadow) * 9 + PointLightSlots(pointLights);
   }
 };
-// The loop length a view of `lights` point lights draws with: 0, 2, 4 or 8 (the lights past
-// `lights` are blank), so that a few programs cover every count.
-int PointLightSlots(int lights);
 std::string LitDefines(const LitVariant& variant);
 
 }  // namespace cape::shaders
