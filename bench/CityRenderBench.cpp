@@ -67,8 +67,6 @@ void DrawGameCity(benchmark::State& state, bool pipelined) {
   world.Step(3);
   RenderSystem& rs = *world.engine.GetSystem<RenderSystem>();
   rs.quality = RenderQuality::Preset(static_cast<int>(state.range(0)));
-  if (getenv("RS")) rs.quality.renderScale = atof(getenv("RS"));
-  if (getenv("NOSH")) rs.quality.shadows = false;
   if (!bench::WarmUp(rs, state)) return;
   if (const char* dir = std::getenv("CAPE_BENCH_PICTURES")) {
     static const char* const kNames[] = {"low", "medium", "high"};
