@@ -7,6 +7,7 @@
 // Wheels are placed in the body object's local space (+X right, +Y up, +Z forward). Forces in
 // newtons, lengths in metres, steering in degrees (positive turns right). The wheel rays skip the
 // body's own colliders and trigger volumes.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,20 @@ struct WheelSettings {
   float maxSuspensionForce = 60000;  // newtons
   float rollInfluence = 0.1f;    // share of the side force that rolls the body (0..1)
   bool steered = false;          // front wheels
+
+  // A wheel on a spring of `stiffness` with its dampers close to critical damping of a quarter
+  // of the body on it (Bullet's units).
+  static WheelSettings Sprung(Vec3 mount, float radius, float travel, float stiffness, float grip) {
+    WheelSettings w;
+    w.mount = mount;
+    w.radius = radius;
+    w.suspensionRest = travel;
+    w.stiffness = stiffness;
+    w.compressionDamping = 0.45f * std::sqrt(stiffness);
+    w.relaxationDamping = 0.6f * std::sqrt(stiffness);
+    w.friction = grip;
+    return w;
+  }
 };
 
 class RaycastVehicle {

@@ -64,14 +64,8 @@ void BikeController::Awake() {
   rigidbody_->setCenterOfMass(centerOfMassOffset);
   vehicle_ = std::make_unique<RaycastVehicle>(*rigidbody_);
   for (int i = 0; i < 2; ++i) {
-    WheelSettings w;
-    w.mount = Vec3(0, mountHeight, i == kFront ? wheelBase / 2 : -wheelBase / 2);
-    w.radius = wheelRadius;
-    w.suspensionRest = suspensionTravel;
-    w.stiffness = suspensionStiffness;
-    w.compressionDamping = 0.45f * std::sqrt(suspensionStiffness);
-    w.relaxationDamping = 0.6f * std::sqrt(suspensionStiffness);
-    w.friction = tyreGrip;
+    WheelSettings w = WheelSettings::Sprung(Vec3(0, mountHeight, i == kFront ? wheelBase / 2 : -wheelBase / 2), wheelRadius,
+                                            suspensionTravel, suspensionStiffness, tyreGrip);
     w.rollInfluence = 0;  // side forces never roll the body; the lean is the rider's
     w.steered = i == kFront;
     vehicle_->AddWheel(w);

@@ -90,15 +90,7 @@ void CarController::Awake() {
   const float x = trackWidth / 2, z = wheelBase / 2;
   const Vec3 mounts[4] = {{-x, mountHeight, z}, {x, mountHeight, z}, {-x, mountHeight, -z}, {x, mountHeight, -z}};
   for (int i = 0; i < 4; ++i) {
-    WheelSettings w;
-    w.mount = mounts[i];
-    w.radius = wheelRadius;
-    w.suspensionRest = suspensionTravel;
-    w.stiffness = suspensionStiffness;
-    // Close to critical damping of a quarter of the body on its spring (Bullet's units).
-    w.compressionDamping = 0.45f * std::sqrt(suspensionStiffness);
-    w.relaxationDamping = 0.6f * std::sqrt(suspensionStiffness);
-    w.friction = tyreGrip;
+    WheelSettings w = WheelSettings::Sprung(mounts[i], wheelRadius, suspensionTravel, suspensionStiffness, tyreGrip);
     w.rollInfluence = rollInfluence;
     w.steered = i < 2;
     vehicle_->AddWheel(w);
