@@ -10,6 +10,7 @@
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/support/SceneTestContext.h"
+#include "tests/support/WayPointLane.h"
 #include "vehicles/CarComponents.h"
 #include "vehicles/DriveVehicle.h"
 
@@ -31,24 +32,7 @@ protected:
     finder->nodeLayer = LayerMask{1 << kNodeLayer};
   }
   // `count` linked nodes along +Z every 10 m from the player's side of the road.
-  std::vector<GameObject*> Road(int count) {
-    std::vector<GameObject*> nodes;
-    for (int i = 0; i < count; ++i) {
-      GameObject* n = world.Spawn("N" + std::to_string(i));
-      n->layer = kNodeLayer;
-      n->transform().setPosition(Vec3(0, 0.5f, 10.0f * i));
-      auto* s = n->AddComponent<SphereCollider>();
-      s->radius = 0.5f;
-      s->isTrigger = true;
-      n->AddComponent<WayPoint>();
-      if (i > 0) {
-        nodes.back()->GetComponent<WayPoint>()->nextNode = &n->transform();
-        n->GetComponent<WayPoint>()->previousNode = &nodes.back()->transform();
-      }
-      nodes.push_back(n);
-    }
-    return nodes;
-  }
+  std::vector<GameObject*> Road(int count) { return WayPointLane(world, PointsAlongZ(count, 10, Vec3(0, 0.5f, 0)), kNodeLayer, false, "N"); }
   // A police vehicle at `at` (a car with its record, or a bike without) and its officer.
   CopVehicleAI* PoliceVehicle(Vec3 at, bool car = true) {
     GameObject* v = world.Spawn("Police");

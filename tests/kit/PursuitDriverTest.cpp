@@ -7,6 +7,7 @@
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/kit/CarFixture.h"
+#include "tests/support/WayPointLane.h"
 
 namespace cape::test {
 namespace {
@@ -22,24 +23,7 @@ CAPE_REGISTER(RouteProbe) {}
 class PursuitDriverTest : public CarFixture {
 protected:
   // Nodes every 20 m along +Z from z = 0, each linked to the next.
-  std::vector<GameObject*> Lane(int count) {
-    std::vector<GameObject*> nodes;
-    for (int i = 0; i < count; ++i) {
-      GameObject* n = world.Spawn("Node" + std::to_string(i));
-      n->layer = 9;
-      n->transform().setPosition(Vec3(0, 0, 20.0f * i));
-      auto* s = n->AddComponent<SphereCollider>();
-      s->radius = 0.5f;
-      s->isTrigger = true;
-      n->AddComponent<WayPoint>();
-      if (i > 0) {
-        nodes.back()->GetComponent<WayPoint>()->nextNode = &n->transform();
-        n->GetComponent<WayPoint>()->previousNode = &nodes.back()->transform();
-      }
-      nodes.push_back(n);
-    }
-    return nodes;
-  }
+  std::vector<GameObject*> Lane(int count) { return WayPointLane(world, PointsAlongZ(count, 20), 9); }
   // A car at the far end of the lane facing back down it, with a siren source and, when
   // `pursuit`, a route of every node but the last one.
   void PursuitCar(const std::vector<GameObject*>& nodes, bool pursuit) {

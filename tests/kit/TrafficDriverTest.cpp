@@ -9,6 +9,7 @@
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/kit/CarFixture.h"
+#include "tests/support/WayPointLane.h"
 
 namespace cape::test {
 namespace {
@@ -17,26 +18,7 @@ class TrafficDriverTest : public CarFixture {
 protected:
   // Way-point nodes (triggers on the "Node" layer) through `points`, each linked to the next;
   // `loop` links the last back to the first.
-  std::vector<GameObject*> Lane(const std::vector<Vec3>& points, bool loop) {
-    std::vector<GameObject*> nodes;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      GameObject* n = world.Spawn("Node" + std::to_string(i));
-      n->layer = 9;
-      n->transform().setPosition(points[i]);
-      auto* s = n->AddComponent<SphereCollider>();
-      s->radius = 0.5f;
-      s->isTrigger = true;
-      n->AddComponent<WayPoint>();
-      nodes.push_back(n);
-    }
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      auto* w = nodes[i]->GetComponent<WayPoint>();
-      if (i + 1 < nodes.size()) w->nextNode = &nodes[i + 1]->transform();
-      else if (loop) w->nextNode = &nodes[0]->transform();
-      if (i > 0) w->previousNode = &nodes[i - 1]->transform();
-    }
-    return nodes;
-  }
+  std::vector<GameObject*> Lane(const std::vector<Vec3>& points, bool loop) { return WayPointLane(world, points, 9, loop); }
   // Points every `step` metres along the corners of a closed polygon.
   static std::vector<Vec3> Along(const std::vector<Vec3>& corners, float step) {
     std::vector<Vec3> out;
