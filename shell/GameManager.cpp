@@ -6,6 +6,7 @@
 #include "platform/input/GameControl.h"
 #include "platform/input/Input.h"
 #include "platform/storage/SavedValues.h"
+#include "platform/ui/UiNavigation.h"
 #include "shell/GameSettings.h"
 #include "shell/PlayerPrefsManager.h"
 
@@ -24,6 +25,7 @@ CAPE_REGISTER(GameManager) {
   b.field("forceStopAudio", &GameManager::forceStopAudio);
   b.state("audioSource", &GameManager::audioSource);
   b.state("pausedAway", &GameManager::pausedAway_);
+  b.state("timeScaleBeforePause", &GameManager::timeScaleBeforePause_);
   b.op("LoadScene", &GameManager::LoadScene);
   b.op("Restart", &GameManager::Restart);
   b.op("Redirect", &GameManager::Redirect);
@@ -80,9 +82,13 @@ void GameManager::Update() {
     Input::Current().ClearState();
     if (!pausedBeforeAway_) Pause(false);
   }
-  // The pointer: captured while the keyboard and mouse play, free in menus and in touch mode.
+  // The pointer: captured while the keyboard and mouse play; free in touch mode, while paused or
+  // frozen, and whenever a panel waits for the player (the UI's one rule for that).
   const GameControl* control = GameControl::Instance();
-  app.cursorLocked = control && control->controlMode == GameControl::Keyboard && !forceStopAudio;
+  app.cursorLocked = control && control->controlMode == GameControl::Keyboard && !forceStopAudio &&
+                     Time::timeScale() > 0 && !UiNavigation::PanelOpen();
+  // The sound key does what the HUD's sound button does.
+  if (Input::GetButtonDown("Sound") && !forceStopAudio && GetSaved("FirstRun") != 0) TriggerAudio(GetSaved(AudioKey()) != 1);
 
   if (GetSaved("FirstRun") == 0) return;
   if (forceStopAudio) AudioSourceVolume(0);
@@ -116,8 +122,12 @@ void GameManager::TriggerAudio(bool enable) {
 }
 
 void GameManager::Pause(bool enable) {
+  // Resuming gives back the time scale the pause found: a mission that froze the game on its
+  // complete or failed panel stays frozen.
+  if (enable && !forceStopAudio) timeScaleBeforePause_ = Time::timeScale();
+  const float resumed = forceStopAudio ? timeScaleBeforePause_ : Time::timeScale();
   forceStopAudio = enable;
-  Time::setTimeScale(enable ? 0.0f : 1.0f);
+  Time::setTimeScale(enable ? 0.0f : resumed);
   // Menus need the pointer at once (not only from the next frame's capture rule).
   if (enable) Application::State().cursorLocked = false;
 }

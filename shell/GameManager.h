@@ -4,7 +4,9 @@
 // bar, restart, opening an address, quitting, and the click sound of buttons.
 //
 // On a desktop it also owns the pointer: captured while the keyboard mode plays, free while
-// paused. When the window loses the focus or the app goes to the background the game pauses
+// paused, while the game is frozen and while a panel is up (platform/ui/UiNavigation.h). The
+// "Sound" binding toggles the sound as the HUD's buttons do. Resuming from a pause gives back the
+// time scale the pause found. When the window loses the focus or the app goes to the background the game pauses
 // and stores any saved value still pending, and resumes on return unless the player had paused
 // it; input held across the change is let go of. At start the
 // player's settings (GameSettings) are put in force.
@@ -55,6 +57,7 @@ private:
   Ref<AudioSource> audioSource;  // plays the click sound; made at start
   bool pausedAway_ = false;      // paused because the window lost the focus or went to the background
   bool pausedBeforeAway_ = false;
+  float timeScaleBeforePause_ = 1;  // given back when the pause ends
 };
 
 }  // namespace cape

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 #include "platform/kit/map/MapDrag.h"
+#include "platform/ui/UiNavigation.h"
 #include "ui/GameplayUIHandler.h"
 
 namespace cape {
@@ -105,6 +107,11 @@ void GameUI::Start() {
 }
 
 void GameUI::Update() {
+  // The map key opens the full map while playing and closes it again.
+  if (panels.bigMap && Input::GetButtonDown("Map")) {
+    if (bigMapOpen) ShowBigMap(false);
+    else if (Time::timeScale() > 0 && !UiNavigation::PanelOpen()) ShowBigMap(true);
+  }
   if (!player)
     if (PlayerCamera* pc = playerCamera.get()) player = pc->target;
   if (panels.bigMap && panels.bigMap->activeSelf()) {

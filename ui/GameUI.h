@@ -5,7 +5,8 @@
 //
 // Whether the player drives is whether the vehicle camera is enabled; the vehicle's readings come
 // through the DashboardFeed on the vehicle camera's object. Opening the full map hides the HUD's
-// control sets and closing it gives them back as they were.
+// control sets and closing it gives them back as they were. The "Map" binding (M) opens the full
+// map while playing with no panel up, and closes it.
 #include "platform/data/Reflection.h"
 #include "platform/data/Template.h"
 #include "platform/render/Camera.h"

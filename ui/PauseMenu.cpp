@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiNavigation.h"
 #include "shell/GameManager.h"
 #include "ui/ControlsScreen.h"
 #include "ui/SettingsScreen.h"
@@ -108,6 +109,8 @@ void PauseMenu::Update() {
     return;
   }
   if (!Input::GetButtonDown("Pause")) return;
+  // The same key closed a panel's own cancel button this frame (a full-screen ad, the full map).
+  if (const UiNavigation* nav = UiNavigation::Current(); nav && nav->cancelConsumed()) return;
   const bool onScreen = (settingsScreen && settingsScreen->gameObject().activeSelf()) ||
                         (controlsScreen && controlsScreen->gameObject().activeSelf());
   if (controlsScreen && controlsScreen->gameObject().activeInHierarchy() && controlsScreen->busy()) return;

@@ -93,6 +93,7 @@ Scene* SceneManager::LoadSceneNow(const BuildScene& scene) {
 
 Scene* SceneManager::Activate(const BuildScene& scene, std::vector<std::unique_ptr<GameObject>> roots) {
   UnloadAll();
+  ++sceneChanges_;
   scenes_.push_back(std::make_unique<Scene>(scene.index, scene.name));
   Scene* s = scenes_.back().get();
   active_ = s;

@@ -75,6 +75,8 @@ public:
   // Called by the frame loop at the start of a frame: advances the pending loads.
   void AdvanceLoads();
   bool loading() const { return !queue_.empty(); }
+  // How many times loaded scenes replaced the ones before (counts every activation).
+  int sceneChanges() const { return sceneChanges_; }
   // Unloads everything, the kept objects included (engine shutdown).
   void ShutDown();
 
@@ -95,6 +97,7 @@ private:
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;
   std::deque<Pending> queue_;
+  int sceneChanges_ = 0;
 };
 
 }  // namespace cape

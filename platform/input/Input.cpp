@@ -232,8 +232,10 @@ void Input::DriveVirtual(float dt) {
   auto stick = [&](const char* name) { return axisIndex_.count(name) ? AxisValue(name, false) : 0.0f; };
   const float mouse = kMouseLookPerPixel * look.mouseSensitivity;
   const float pad = kStickLookPerSecond * dt * look.stickSensitivity;
-  v.SetAxis("Mouse X", mouseDelta_.x * mouse + stick("Look X") * pad);
-  v.SetAxis("Mouse Y", mouseDelta_.y * mouse * (look.mouseInvertY ? -1.0f : 1.0f) +
+  // A free pointer on a desktop is for the UI: only captured motion turns the view.
+  const Vec2 pointer = desktop_ && !pointerCaptured_ ? capturedDelta_ : mouseDelta_;
+  v.SetAxis("Mouse X", pointer.x * mouse + stick("Look X") * pad);
+  v.SetAxis("Mouse Y", pointer.y * mouse * (look.mouseInvertY ? -1.0f : 1.0f) +
                            stick("Look Y") * pad * (look.stickInvertY ? -1.0f : 1.0f));
   float wheel = scroll_.y * kWheelStep;
   if (ButtonState("SwitchWeapon", 1)) wheel += 1;

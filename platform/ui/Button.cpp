@@ -10,7 +10,10 @@ CAPE_REGISTER(Button) {
   b.field("onClick", &Button::onClick);
   b.field("pressedColor", &Button::pressedColor);
   b.field("disabledColor", &Button::disabledColor);
+  b.field("isDefault", &Button::isDefault);
+  b.field("isCancel", &Button::isCancel);
   b.state("pressed", &Button::pressed_);
+  b.state("focused", &Button::focused_);
   b.op("Press", &Button::Press);
 }
 

@@ -309,6 +309,17 @@ void PaintImage(UiDrawList& list, const Image& image, const Rect& rect, float al
   Emit(kept, color, texture, list);
 }
 
+// The ring around a button that has the keyboard's focus: four bars just outside its rectangle.
+void PaintFocusRing(UiDrawList& list, const Rect& rect, float alpha, float unitScale) {
+  const float w = std::max(2.0f, 3.0f * unitScale), gap = std::max(1.0f, 2.0f * unitScale);
+  const Vec2 lo = rect.min - Vec2(gap + w), hi = rect.max() + Vec2(gap + w);
+  const Vec2 ilo = rect.min - Vec2(gap), ihi = rect.max() + Vec2(gap);
+  const std::vector<Piece> bars = {RectPiece(lo, {hi.x, ilo.y}, {0, 0}, {1, 1}), RectPiece({lo.x, ihi.y}, hi, {0, 0}, {1, 1}),
+                                   RectPiece({lo.x, ilo.y}, {ilo.x, ihi.y}, {0, 0}, {1, 1}),
+                                   RectPiece({ihi.x, ilo.y}, {hi.x, ihi.y}, {0, 0}, {1, 1})};
+  Emit(bars, Faded(Color{1.0f, 0.85f, 0.25f, 1}, alpha), SpriteLookTexture(SpriteLook::Rectangle), list);
+}
+
 void PaintRawImage(UiDrawList& list, const RawImage& image, const Rect& rect, float alpha) {
   const Color color = Faded(image.color, alpha);
   if (color.a <= 0 || rect.size.x <= 0 || rect.size.y <= 0) return;
@@ -415,6 +426,7 @@ void PaintCanvases(UiDrawList& list) {
         const std::size_t first = list.vertices().size();
         const Button* button = image->gameObject().GetComponent<Button>();
         PaintImage(list, *image, rect, item.alpha, button ? button->CurrentTint() : Color{1, 1, 1, 1});
+        if (button && button->focused()) PaintFocusRing(list, rect, item.alpha, unitScale);
         const float roll = image->transform().localEulerAngles().z;
         if (roll != 0 && list.vertices().size() > first) {
           const RectTransform* rt = image->gameObject().GetComponent<RectTransform>();
@@ -422,7 +434,11 @@ void PaintCanvases(UiDrawList& list) {
           list.RotateVertices(first, rect.min + rect.size * pivot, roll);
         }
       }
-      else if (const auto* raw = dynamic_cast<const RawImage*>(g)) PaintRawImage(list, *raw, rect, item.alpha);
+      else if (const auto* raw = dynamic_cast<const RawImage*>(g)) {
+        PaintRawImage(list, *raw, rect, item.alpha);
+        if (const Button* button = raw->gameObject().GetComponent<Button>(); button && button->focused())
+          PaintFocusRing(list, rect, item.alpha, unitScale);
+      }
       else if (const auto* label = dynamic_cast<const Text*>(g)) PaintText(list, *label, rect, item.alpha, unitScale);
     }
   }

@@ -52,6 +52,10 @@ bool AdNetworks::ShowFullScreen(FullScreenAd ad) {
   showing_ = true;
   rewardPaid_ = false;
   shownAt_ = now();
+  // It may stay up across the scene change already under way (a loading screen shows it as the
+  // next scene loads), but not across a later one.
+  const SceneManager& scenes = Engine::Current().scenes();
+  lastSceneChange_ = scenes.sceneChanges() + (scenes.loading() ? 1 : 0);
   AdOverlay* o = AdOverlay::CreateFullScreen(current_.title, current_.picture, [this] { CloseFullScreen(); });
   o->SetSecondsLeft(current_.settings ? current_.settings->closableAfterSeconds : 0);
   overlay_ = &o->gameObject();
@@ -95,6 +99,11 @@ void AdNetworks::FrameBegin() {
   }
 
   if (!showing_) return;
+  // The player left the scene the ad was shown in (restart, main menu): it ends with it.
+  if (Engine::Current().scenes().sceneChanges() > lastSceneChange_) {
+    CloseFullScreen(true);
+    return;
+  }
   const double watched = now() - shownAt_;
   const AdNetworkSettings& s = current_.settings ? *current_.settings : admob;
   if (current_.rewarded && !rewardPaid_ && watched >= s.rewardAfterSeconds) {

@@ -80,6 +80,7 @@ private:
   bool showing_ = false;
   bool rewardPaid_ = false;
   double shownAt_ = 0;
+  int lastSceneChange_ = 0;  // the scene changes the ad shown now may outlive
   FullScreenAd current_;
   Ref<GameObject> overlay_;
   std::size_t nextHousePicture_ = 0;

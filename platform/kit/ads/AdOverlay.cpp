@@ -88,7 +88,10 @@ AdOverlay* AdOverlay::CreateFullScreen(const std::string& headline, const std::s
   GameObject* close = Child(page, "Close", {1, 1}, {1, 1}, {64, 64}, {-44, -44});
   close->AddComponent<Image>()->color = Color{0.9f, 0.9f, 0.9f, 1};
   Label(Child(close, "X", {0, 0}, {1, 1}), "X", 32, Color{0.1f, 0.1f, 0.1f, 1});
-  close->AddComponent<Button>()->onClick.AddListener(std::move(onClose));
+  auto* button = close->AddComponent<Button>();
+  button->onClick.AddListener(std::move(onClose));
+  // Enter and the cancel keys close it too, once it may be closed.
+  button->isDefault = button->isCancel = true;
   close->SetActive(false);
   ad->closeButton = close;
   return ad;
