@@ -16,6 +16,8 @@ packages=(
   clang libclang-rt-14-dev
   # The window tests on a virtual X server where there is no display.
   xvfb libglx-mesa0
+  # The window tests' real pointer and keys (the X server's test extension).
+  libxtst-dev
   # The web build (Bullet from its Debian source package) and its browser test.
   emscripten dpkg-dev python3 chromium
 )

@@ -76,6 +76,20 @@ SDL_GLContext MakeContext(SDL_Window* window, std::string& description) {
   return nullptr;
 }
 
+// A window that grew past its display's edge (a bigger size asked for) is moved back onto it,
+// centred where it does not fit: without a window manager nobody else would.
+void KeepOnDisplay(SDL_Window* window) {
+  SDL_Rect bounds;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  const bool fits = x >= bounds.x && y >= bounds.y && x + w <= bounds.x + bounds.w && y + h <= bounds.y + bounds.h;
+  if (fits) return;
+  SDL_SetWindowPosition(window, bounds.x + std::max(0, (bounds.w - w) / 2), bounds.y + std::max(0, (bounds.h - h) / 2));
+}
+
 // The pointer as the game wants it; capture only while the window has the focus, so the
 // pointer is free to leave for another window.
 void ApplyCursor(Engine& engine, bool focused) {
@@ -260,6 +274,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       }
       if (!fullScreen && (d.width != applied.width || d.height != applied.height || !applied.set)) {
         SDL_SetWindowSize(window, std::max(64, d.width), std::max(64, d.height));
+        KeepOnDisplay(window);
         Resized(engine, window);
       }
       applied = d;
@@ -270,6 +285,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       lastH = app.requestedHeight;
       if (!fullScreen) {
         SDL_SetWindowSize(window, lastW, lastH);
+        KeepOnDisplay(window);
         Resized(engine, window);
       }
     }

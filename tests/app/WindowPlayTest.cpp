@@ -20,11 +20,11 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/storage/SavedValues.h"
-#include "platform/ui/RectTransform.h"
 #include "player/PlayerCamera.h"
 #include "shell/GameSettings.h"
 #include "ui/PauseMenu.h"
 #include "ui/TouchControls.h"
+#include "tests/support/WindowGame.h"
 
 namespace cape {
 namespace {
@@ -81,45 +81,9 @@ void Finger(Uint32 type, float x, float y) {
   Push(e);
 }
 
-// The centre of a UI object in window points (origin top left), from its last layout.
-SDL_Point CentreOf(Engine& engine, const std::string& path) {
-  GameObject* o = engine.FindObject(path);
-  RectTransform* r = o ? o->GetComponent<RectTransform>() : nullptr;
-  if (!r) return {-1, -1};
-  const Rect& s = r->screenRect();
-  const WindowMetrics m = CurrentWindowMetrics();
-  const float cx = s.center().x, cy = s.center().y;
-  const float sx = m.pixelWidth > 0 ? static_cast<float>(m.width) / m.pixelWidth : 1;
-  const float sy = m.pixelHeight > 0 ? static_cast<float>(m.height) / m.pixelHeight : 1;
-  return {static_cast<int>(cx * sx), static_cast<int>((m.pixelHeight - cy) * sy)};
-}
-
-// A game engine as the runner makes one: the project's assets, a store of saved values, the
-// gameplay scene, sound off.
-struct Game {
-  explicit Game(const std::string& saveDir) {
-    AudioSystem::SetHeadless(true);
-    engine.MakeCurrent();
-    AssetDatabase::Current().SetRoot(std::string(CAPE_SOURCE_DIR) + "/assets");
-    Input::Current().ReloadAxes();
-    SavedValues::Current().Open(saveDir);
-    engine.scenes().LoadSceneNow(*engine.scenes().FindBuildScene("Gameplay"));
-  }
-  Engine engine;
-};
-
-struct TempDir {
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "cape-window-play-XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("no temp dir");
-    path = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string path;
-};
+using test::CentreOf;
+using test::TempDir;
+using Game = test::WindowGame;
 
 // Frame-numbered steps of a window run: each runs at the start of its frame.
 using Script = std::map<int, std::function<void()>>;
@@ -151,6 +115,13 @@ TEST(WindowPlay, KeysMouseTouchPadPauseAndSettingsAsADesktopPlayerUsesThem) {
   TempDir save, pictures;
   setenv("XDG_PICTURES_DIR", pictures.path.c_str(), 1);
 
+  {
+    Engine first;
+    first.MakeCurrent();
+    SavedValues::Current().Open(save.path);
+    SavedValues::Current().Set("CurrentLevel", 2);
+    SavedValues::Current().Flush(1000);
+  }
   Game game(save.path);
   Engine& engine = game.engine;
   GameObject* hero = engine.FindWithTag("Player");
@@ -168,8 +139,18 @@ TEST(WindowPlay, KeysMouseTouchPadPauseAndSettingsAsADesktopPlayerUsesThem) {
   float yawBefore = 0;
   SDL_Joystick* pad = nullptr;
   int padIndex = -1;
-  // Start: no touch screen here, so the keyboard and mouse play, the pointer captured.
+  // The briefing of the tower climb (a mission that the walks below do not end) is up with the
+  // pointer free: Enter starts it, and Enter again would skip an intro.
+  s[2] = [] { Key(SDLK_RETURN, true); };
+  s[3] = [&] {
+    Key(SDLK_RETURN, false);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the briefing frees the pointer";
+  };
+  s[8] = [] { Key(SDLK_RETURN, true); };
+  s[9] = [] { Key(SDLK_RETURN, false); };
+  // Playing: no touch screen here, so the keyboard and mouse play, the pointer captured.
   s[20] = [&] {
+    EXPECT_FALSE(engine.FindObjectOfType<PauseMenu>()->isOpen());
     EXPECT_EQ(control(), GameControl::Keyboard);
     EXPECT_FALSE(touchShown());
     EXPECT_TRUE(SDL_GetRelativeMouseMode()) << "the pointer is captured";
