@@ -68,7 +68,7 @@ void ThirdPersonUserControl::FixedUpdate() {
       h = Input::GetAxis("Horizontal");
       v = Input::GetAxis("Vertical");
     }
-    crouch = Input::GetKey("C");
+    crouch = Input::GetButton("Crouch");
   }
 
   if (Transform* cam = m_Cam.get()) {

@@ -19,6 +19,7 @@ ACCENT = [1.0, 0.78, 0.18, 1]
 WHITE = [1, 1, 1, 1]
 MUTED = [0.7, 0.74, 0.82, 1]
 LOCK = [0.05, 0.05, 0.08, 0.75]
+WARN = [1.0, 0.45, 0.4, 1]
 MIDDLE, UPPER = 4, 1  # text alignment: middle centre, upper centre
 
 
@@ -246,11 +247,17 @@ def main_menu():
                (220, 60), color=ACCENT),
         button("Back", "Back", (90, 50), [call("/Canvas", "MainMenuUIHandler", "GotoHome")], (160, 56),
                (0, 0), (0, 0)),
-        obj("Thanks", [rect((0.5, 0.5), (0.5, 0.5), (420, 160)), image(PANEL), FADE],
-            [label("Message", "+500 coins!", (0, 30), (400, 50), font=30, color=ACCENT),
-             button("Ok", "OK", (0, -40), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour", "tnakyouoff")],
-                    (160, 56))], active=False),
-    ] + bar("Speed", 90) + bar("Strength", 50) + bar("Height", 10), active=False)
+        label("NotEnough", "", (300, -66), (340, 36), font=18, color=WARN, active=False),
+        # The chosen hero's mark, on the stand below its name.
+        obj("Selected", [rect((0.5, 0.5), (0.5, 0.5), (160, 40), (300, 122)), image(ACCENT)],
+            [label("Label", "Selected", (0, 0), (160, 40), font=20, color=BG, style=1)], active=False),
+    ] + bar("Speed", 90) + bar("Strength", 50) + bar("Height", 10) + [
+        # Last, so that it covers the whole page (the stand too) and takes every click while up.
+        dimmed("Thanks", (420, 160), [
+            label("Message", "+500 coins!", (0, 30), (400, 50), font=30, color=ACCENT),
+            button("Ok", "OK", (0, -40), [call("/Canvas/CharacterLogic", "CharacterSelectionBehaviour", "tnakyouoff")],
+                   (160, 56))], box=PANEL[:3] + [1]),  # opaque: nothing of the hero shows through
+    ], active=False)
     # The screen's logic sits beside the page on an object that stays active, so that the first
     # visit to the menu stores the ownership of the first hero.
     logic = obj("CharacterLogic", [{"type": "CharacterSelectionBehaviour", "fields": {
@@ -258,7 +265,8 @@ def main_menu():
         "previousButtonObject": page + "/Previous", "nextButtonObject": page + "/Next",
         "speedBar": page + "/SpeedBar", "StrengthBar": page + "/StrengthBar", "heightBar": page + "/HeightBar",
         "characterBuyButton": page + "/Buy", "characterPriceText": page + "/UnlockIn/Price", "lockImage": page + "/Lock",
-        "UnlockIn": page + "/UnlockIn", "coinText": page + "/Coins"}}])
+        "UnlockIn": page + "/UnlockIn", "coinText": page + "/Coins", "notEnoughText": page + "/NotEnough",
+        "selectedMark": page + "/Selected"}}])
     home = obj("Home", [rect((0, 0), (1, 1)), FADE, {"type": "AdRequests", "fields": {"bannerWhileShown": True}}], [
         title(),
         label("Coins", "0", (-110, -50), (200, 50), (1, 1), (1, 1), 28, ACCENT),
@@ -277,6 +285,8 @@ def main_menu():
         # The ad clock: shown in the last seconds before the next ad break.
         obj("AdTimer", [rect((0, 1), (0, 1), (200, 50), (120, -45)), image(PANEL)],
             [label("Clock", "", (0, 0), (200, 50), font=24, color=ACCENT)], active=False),
+        # Shown on a desktop only (MainMenuUIHandler); the game manager closes the game.
+        button("Quit", "Quit", (-90, 50), [call("/GameManager", "GameManager", "Quit")], (160, 56), (1, 0), (1, 0)),
     ])
     return {"objects": [
         obj("PlayerPrefsManager", [{"type": "PlayerPrefsManager"}]),
@@ -288,7 +298,7 @@ def main_menu():
         canvas([home, character_page, logic], [
             {"type": "MainMenuUIHandler", "fields": {
                 "mainMenuParent": "/Canvas/Home", "characterSelectionParent": page,
-                "coinText": "/Canvas/Home/Coins", "coinTextplayer": page + "/Coins"}},
+                "coinText": "/Canvas/Home/Coins", "coinTextplayer": page + "/Coins", "quitButton": "/Canvas/Home/Quit"}},
             {"type": "Diffcultmode"},
             {"type": "SocialSharing", "fields": {"shareNotice": "/Canvas/Home/ShareNotice"}},
         ]),
@@ -381,10 +391,11 @@ def level_button(i, x, y, picture):
     return b
 
 
-def dimmed(name, size, children):
-    """A panel over a dimmed screen, hidden at start; it fades in when opened."""
+def dimmed(name, size, children, box=PANEL):
+    """A panel over a dimmed screen, hidden at start; it fades in when opened. The dimmed cover
+    takes every click outside the panel while it is up."""
     return obj(name, [rect((0, 0), (1, 1)), image([0, 0, 0, 0.6], ""), FADE],
-               [obj("Box", [rect((0.5, 0.5), (0.5, 0.5), size), image(PANEL)], children)], active=False)
+               [obj("Box", [rect((0.5, 0.5), (0.5, 0.5), size), image(box)], children)], active=False)
 
 
 def level_selection():

@@ -23,6 +23,8 @@ CAPE_REGISTER(CharacterSelectionBehaviour) {
   b.field("UnlockIn", &CharacterSelectionBehaviour::UnlockIn);
   b.state("prefs", &CharacterSelectionBehaviour::prefs);
   b.field("coinText", &CharacterSelectionBehaviour::coinText);
+  b.field("notEnoughText", &CharacterSelectionBehaviour::notEnoughText);
+  b.field("selectedMark", &CharacterSelectionBehaviour::selectedMark);
   b.op("ShowPreviousCharacter", &CharacterSelectionBehaviour::ShowPreviousCharacter);
   b.op("ShowNextCharacter", &CharacterSelectionBehaviour::ShowNextCharacter);
   b.op("BuyCharacter", &CharacterSelectionBehaviour::BuyCharacter);
@@ -91,6 +93,9 @@ void CharacterSelectionBehaviour::DisplayCharacter(int index) {
   if (characterBuyButton) SetShown(&characterBuyButton->gameObject(), !owned);
   if (lockImage) SetShown(&lockImage->gameObject(), !owned);
   if (UnlockIn) SetShown(&UnlockIn->gameObject(), !owned);
+  const int chosen = Saved(prefs ? prefs->selectedCharacterString : "SelectedCharacter");
+  SetShown(selectedMark.get(), chosen == index + 1);
+  if (notEnoughText) SetShown(&notEnoughText->gameObject(), false);
 }
 
 void CharacterSelectionBehaviour::DisplayCharacter() {
@@ -128,6 +133,11 @@ void CharacterSelectionBehaviour::BuyCharacter() {
   const int balance = Saved(coins);
   if (balance < d->price) {
     Log::Info("Not Enough Money!");
+    if (notEnoughText) {
+      const int missing = d->price - balance;
+      notEnoughText->text = "Not enough coins: you need " + std::to_string(missing) + " more";
+      SetShown(&notEnoughText->gameObject(), true);
+    }
     return;
   }
   Save(CharacterKey(currentIndex), 1);
@@ -141,6 +151,7 @@ void CharacterSelectionBehaviour::coinads() {
   const std::string coins = prefs ? prefs->coinPrefName : "Coins";
   Save(coins, Saved(coins) + kCoinReward);
   if (coinText) coinText->text = std::to_string(Saved(coins));
+  if (notEnoughText) SetShown(&notEnoughText->gameObject(), false);  // the balance it spoke of is gone
   SetShown(Thankyou.get(), true);
 }
 

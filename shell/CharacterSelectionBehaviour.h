@@ -1,7 +1,8 @@
 #pragma once
 // The character screen of the main menu: pages through the playable characters (the children
 // of one object), shows their stat bars, buys a locked one with coins, and grants coin rewards.
-// Displaying an owned character makes it the chosen one ("SelectedCharacter" = index + 1).
+// Displaying an owned character makes it the chosen one ("SelectedCharacter" = index + 1); the
+// chosen one carries a mark. A purchase short of coins says so on the screen.
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -27,6 +28,8 @@ public:
   Ref<Image> lockImage, UnlockIn;          // shown together while a locked character is on display
   Ref<PlayerPrefsManager> prefs;           // taken at start
   Ref<Text> coinText;
+  Ref<Text> notEnoughText;                 // shown by a purchase short of coins, until the next page
+  Ref<GameObject> selectedMark;            // shown while the chosen character is on display
 
   void Start() override;
   void HideAll();

@@ -12,14 +12,24 @@ CAPE_REGISTER(MainMenuUIHandler) {
   b.state("prefs", &MainMenuUIHandler::prefs);
   b.state("characterSelection", &MainMenuUIHandler::characterSelection);
   b.field("Character", &MainMenuUIHandler::Character);
+  b.field("quitButton", &MainMenuUIHandler::quitButton);
   b.op("GotoHome", &MainMenuUIHandler::GotoHome);
   b.op("GotoCharacterSelection", &MainMenuUIHandler::GotoCharacterSelection);
   b.op("UpdateCoinUI", &MainMenuUIHandler::UpdateCoinUI);
   b.op("PlayerChrpanel", &MainMenuUIHandler::PlayerChrpanel);
 }
 
+bool MainMenuUIHandler::CanQuit() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 void MainMenuUIHandler::Start() {
   prefs = PlayerPrefsManager::Instance();
+  if (quitButton) quitButton->SetActive(CanQuit());
   characterSelection = GetComponentInChildren<CharacterSelectionBehaviour>();
   GotoHome();
 }

@@ -7,6 +7,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/input/GameControl.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyNames.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/kit/character/ThirdPersonCharacter.h"
 #include "platform/physics/BoxCollider.h"
@@ -174,7 +175,8 @@ TEST_F(ThirdPersonUserControlTest, SprintRunsAtTheSprintSpeed) {
   EXPECT_NEAR(v.z, 0.0f, 1e-3f);
 }
 
-TEST_F(ThirdPersonUserControlTest, KeyboardModeReadsTheEngineAxesAndTheCrouchKey) {
+TEST_F(ThirdPersonUserControlTest, KeyboardModeReadsTheEngineAxesAndTheCrouchBinding) {
+  world.UseAssets(CAPE_SOURCE_DIR "/assets");  // the game's own bindings: Crouch on C
   Build(GameControl::Keyboard);
   Input::Current().SetAxisOverride("Horizontal", -1);
   Second().SetAxis("VerticalJoystick", 1);  // not read in keyboard mode
@@ -185,6 +187,19 @@ TEST_F(ThirdPersonUserControlTest, KeyboardModeReadsTheEngineAxesAndTheCrouchKey
   EXPECT_NEAR(Distance(control->m_Move, Vec3(0, 0, 1)), 0.0f, 1e-5f);
   EXPECT_TRUE(character->isCrouching());
   ASSERT_TRUE(Input::Current().QueueKey("C", false));
+  world.Step(3);
+  EXPECT_FALSE(character->isCrouching());
+
+  // Rebound, the new key crouches and the old one no longer does.
+  ASSERT_EQ(Input::Current().bindings().Rebind("Crouch", 0, KeyIndex("K")), "");
+  ASSERT_TRUE(Input::Current().QueueKey("C", true));
+  world.Step(3);
+  EXPECT_FALSE(character->isCrouching()) << "C is free now";
+  ASSERT_TRUE(Input::Current().QueueKey("C", false));
+  ASSERT_TRUE(Input::Current().QueueKey("K", true));
+  world.Step(3);
+  EXPECT_TRUE(character->isCrouching());
+  ASSERT_TRUE(Input::Current().QueueKey("K", false));
   world.Step(3);
   EXPECT_FALSE(character->isCrouching());
 }

@@ -43,6 +43,8 @@ struct MenuWorld {
     selection->UnlockIn = world.Add<Image>(world.Spawn("UnlockIn", screen));
     selection->coinText = world.Add<Text>(world.Spawn("ScreenCoins", screen));
     selection->Thankyou = world.Spawn("Thanks", screen);
+    selection->notEnoughText = world.Add<Text>(world.Spawn("NotEnough", screen));
+    selection->selectedMark = world.Spawn("Selected", screen);
     menu = world.Add<MainMenuUIHandler>(menuObject);
     menu->mainMenuParent = home;
     menu->characterSelectionParent = page;
@@ -80,22 +82,56 @@ TEST(CharacterSelectionTest, BuyingNeedsTheWholePrice) {
     int coins;
     bool bought;
     int coinsAfter;
-  } cases[] = {{300, true, 0}, {299, false, 299}, {1000, true, 700}};
+    const char* message;  // on the screen after the press, "" for none
+  } cases[] = {{300, true, 0, ""},
+               {299, false, 299, "Not enough coins: you need 1 more"},
+               {0, false, 0, "Not enough coins: you need 300 more"},
+               {1000, true, 700, ""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.coins);
     MenuWorld w({{"Coins", c.coins}});
     w.menu->GotoCharacterSelection();
     w.selection->ShowNextCharacter();
     EXPECT_TRUE(w.Shown("/Menu/Screen/Buy"));
     EXPECT_EQ(w.selection->characterPriceText->text, "300");
     EXPECT_EQ(w.Saved("SelectedCharacter"), 1);  // a locked character is not chosen
+    EXPECT_FALSE(w.Shown("/Menu/Screen/Selected")) << "the locked one on display is not the chosen one";
+    EXPECT_FALSE(w.Shown("/Menu/Screen/NotEnough"));
     w.selection->BuyCharacter();
     EXPECT_EQ(w.Saved("Coins"), c.coinsAfter);
     EXPECT_EQ(w.Saved("Character1"), c.bought ? 1 : 0);
     EXPECT_EQ(w.Saved("SelectedCharacter"), c.bought ? 2 : 1);
     EXPECT_EQ(w.Shown("/Menu/Screen/Buy"), !c.bought);
+    EXPECT_EQ(w.Shown("/Menu/Screen/Selected"), c.bought) << "the bought one is chosen and marked";
     EXPECT_EQ(w.Logged("Not Enough Money!"), !c.bought);
+    EXPECT_EQ(w.Shown("/Menu/Screen/NotEnough"), !c.bought);
+    if (!c.bought) EXPECT_EQ(w.selection->notEnoughText->text, c.message);
     EXPECT_EQ(w.menu->coinText->text, c.bought ? std::to_string(c.coinsAfter) : std::to_string(c.coins));
+    // The message belongs to the hero it was about: paging away ends it.
+    w.selection->ShowPreviousCharacter();
+    EXPECT_FALSE(w.Shown("/Menu/Screen/NotEnough"));
+    EXPECT_TRUE(w.Shown("/Menu/Screen/Selected")) << "character 0, owned, is displayed and so chosen";
   }
+}
+
+// The mark follows the chosen hero: on it wherever it is displayed from, never on a locked one,
+// and a coin reward ends a "not enough" message (the balance it spoke of is gone).
+TEST(CharacterSelectionTest, TheChosenHeroIsMarkedAndARewardEndsTheShortMessage) {
+  MenuWorld w({{"Character1", 1}, {"SelectedCharacter", 2}, {"Coins", 100}});
+  w.menu->GotoCharacterSelection();
+  EXPECT_TRUE(w.Shown("/Stand/Character1"));
+  EXPECT_TRUE(w.Shown("/Menu/Screen/Selected"));
+  w.selection->ShowNextCharacter();  // the locked third one
+  EXPECT_FALSE(w.Shown("/Menu/Screen/Selected"));
+  w.selection->BuyCharacter();
+  EXPECT_EQ(w.selection->notEnoughText->text, "Not enough coins: you need 800 more");
+  EXPECT_TRUE(w.Shown("/Menu/Screen/NotEnough"));
+  w.selection->coinads();
+  EXPECT_FALSE(w.Shown("/Menu/Screen/NotEnough"));
+  w.selection->ShowPreviousCharacter();
+  w.selection->ShowPreviousCharacter();  // character 0, owned: it becomes the chosen one
+  EXPECT_EQ(w.Saved("SelectedCharacter"), 1);
+  EXPECT_TRUE(w.Shown("/Menu/Screen/Selected"));
 }
 
 TEST(CharacterSelectionTest, HomeShowsTheChosenCharacterAfterPagingToALockedOne) {

@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyNames.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerPrefsManager.h"
@@ -145,6 +146,44 @@ TEST(PauseMenuTest, TheControlsPageTakesKeysBeforeThePauseMenu) {
   EXPECT_EQ(m.controls->message(), "Not changed: J is already bound to Jump");
   m.Tap("Escape");
   EXPECT_EQ(m.Showing(), "menu");
+}
+
+// Every action the game ships is said to be rebindable: each of its slots on the controls page
+// takes a click, waits for a key, and binds the key pressed next.
+TEST(PauseMenuTest, EverySlotOfTheGamesOwnBindingsTakesAClickAndAKey) {
+  test::SceneTestContext world{0.05f};
+  world.UseAssets(CAPE_SOURCE_DIR "/assets");
+  world.SpawnWith<PlayerPrefsManager>("Prefs");
+  GameObject* page = world.Spawn("Controls");
+  page->SetActive(false);
+  auto* controls = world.Add<ControlsScreen>(page);
+  page->SetActive(true);
+  world.Step();
+  const std::vector<BindingAction> actions = Input::Current().bindings().actions();
+  ASSERT_FALSE(actions.empty());
+  const int free = KeyIndex("F8");  // bound to nothing in the game
+  for (const BindingAction& a : actions) {
+    for (int slot = 0; slot < 3; ++slot) {
+      SCOPED_TRACE(a.action + " slot " + std::to_string(slot));
+      GameObject* o = page->FindChild(a.action + "/Slot" + std::to_string(slot));
+      ASSERT_NE(o, nullptr);
+      Button* b = o->GetComponent<Button>();
+      ASSERT_NE(b, nullptr);
+      EXPECT_TRUE(b->IsInteractable());
+      b->Press();
+      EXPECT_TRUE(controls->waiting()) << "the click was ignored";
+      world.Step();
+      const std::vector<int> before = Input::Current().bindings().Find(a.action)->keys;
+      Input::Current().QueueKey("F8", true);
+      world.Step();
+      Input::Current().QueueKey("F8", false);
+      world.Step();
+      EXPECT_EQ(controls->message(), a.label + ": F8");
+      EXPECT_EQ(Input::Current().bindings().Find(a.action)->keys[slot], free);
+      // Put the action back, so that F8 is free for the next.
+      Input::Current().bindings().Rebind(a.action, slot, before[slot]);
+    }
+  }
 }
 
 TEST(PauseMenuTest, SettingsStepsApplyAndSave) {
