@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/IDamageable.h"
+#include "combat/PlayerHits.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
@@ -59,6 +60,7 @@ void Bullet::Strike(GameObject* other, Rigidbody* body, bool hasPoint, Vec3 poin
   if (struck) return;  // several contacts in one step: the first one counts
   struck = true;
   if (IDamageable* target = other ? IDamageable::InParents(*other) : nullptr) {
+    if (!firedByCity) PlayerHits::Landing(*target);
     target->GetDamage(static_cast<float>(damage), &transform());
     if (const TemplateRef& effect = target->damageEffect()) {
       if (hasPoint) SpawnImpact(effect, point, normal);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/IDamageable.h"
+#include "combat/PlayerHits.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -118,6 +119,7 @@ void LaserAttack::ApplyBeam(const RaycastHit& hit, float dt) {
   } else {
     target = IDamageable::On(collider->gameObject());
   }
+  if (target) PlayerHits::Landing(*target);  // the beam is the player's own
   if (target && target->GetCurrentHealth() > 0) target->GetDamage(damage * dt, &transform());
 }
 

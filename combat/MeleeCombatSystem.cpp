@@ -1,6 +1,7 @@
 #include "combat/MeleeCombatSystem.h"
 
 #include "combat/IDamageable.h"
+#include "combat/PlayerHits.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -67,6 +68,7 @@ void MeleeCombatSystem::ApplyDamageToTarget(float damage) {
       continue;
     }
     const Vec3 at = c->ClosestPointOnBounds(centre);
+    if (gameObject().CompareTag("Player")) PlayerHits::Landing(*target);
     target->GetDamage(damage, &t);
     if (hitFlash)
       if (GameObject* flash = Instantiate(hitFlash, at, Quat(1, 0, 0, 0))) Destroy(flash, kFlashLifetime);

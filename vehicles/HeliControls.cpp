@@ -37,7 +37,9 @@ void HeliControls::Update() {
     vertical = axis("Vertical") + (xz ? xz->Vertical() : 0.0f);
     horizontal = axis("Horizontal") + (xz ? xz->Horizontal() : 0.0f);
     upDown = axis("UpDown") + (y ? y->Vertical() : 0.0f);
-    rotate = yaw ? yaw->Horizontal() : 0.0f;
+    // Yaw: the on-screen stick, or the "HeliYaw" axis (its keys, Q / E by default, and the
+    // gamepad's right stick).
+    rotate = (yaw ? yaw->Horizontal() : 0.0f) + Input::GetAxis(kYawAxis);
   }
   if (Movement* m = move.get()) {
     m->vertical = vertical;

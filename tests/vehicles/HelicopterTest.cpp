@@ -1,6 +1,7 @@
 // The helicopter's flight model against its rules: the rotor spins up by a fixed step per frame
 // and the machine only lifts once it passes the threshold; the climb follows the up/down input;
-// no input hangs still; the engine off spins down and lets it fall; the sound eases to its pitch.
+// no input hangs still; the engine off spins down and lets it fall; the sound eases to its pitch;
+// the project's yaw keys and the gamepad's right stick turn it without the on-screen stick.
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioSource.h"
@@ -146,6 +147,47 @@ TEST_F(HelicopterTest, EngineOffKeepsFlyingAboveTheThresholdThenFalls) {
   EXPECT_LT(Height(), top - 2);  // under gravity now
   EXPECT_LT(body->velocity().y, -3);
 }
+
+
+// The yaw without the on-screen stick, through the project's own bindings and axes: Q turns
+// left, E right, the right stick (gamepad axis 3) the way it is pushed, and a push inside its
+// dead zone not at all.
+struct YawCase {
+  const char* name;
+  const char* key;  // held, or nullptr
+  float stick;      // right stick's x
+  int turn;         // +1 right, -1 left, 0 none
+};
+void PrintTo(const YawCase& c, std::ostream* os) { *os << c.name; }
+
+class HelicopterYawTest : public HelicopterTest, public ::testing::WithParamInterface<YawCase> {};
+
+TEST_P(HelicopterYawTest, KeysAndRightStickTurnIt) {
+  const YawCase& c = GetParam();
+  world.UseAssets(CAPE_SOURCE_DIR "/assets");
+  controls->engineEnabled = true;
+  ASSERT_GT(FramesUntilFlying(), 0);
+  Input& input = Input::Current();
+  if (c.key) input.QueueKey(c.key, true);
+  input.SetGamepadAxis(3, c.stick);
+  world.RunSeconds(2);
+  float heading = ToEuler(heli->transform().rotation()).y;
+  if (heading > 180) heading -= 360;
+  // At full input the yaw rate eases towards 10 x 0.02 rad/s (11.5 degrees a second).
+  if (c.turn == 0) {
+    EXPECT_NEAR(heading, 0, 0.01f);
+  } else {
+    EXPECT_GT(heading * static_cast<float>(c.turn), 5);
+    EXPECT_LT(heading * static_cast<float>(c.turn), 23);
+  }
+  EXPECT_NEAR(ToEuler(heli->transform().rotation()).x, 0, 0.01f);  // a level turn
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HelicopterYawTest,
+                         ::testing::Values(YawCase{"KeyE", "E", 0, 1}, YawCase{"KeyQ", "Q", 0, -1},
+                                           YawCase{"StickRight", nullptr, 1, 1}, YawCase{"StickLeft", nullptr, -0.8f, -1},
+                                           YawCase{"StickInDeadZone", nullptr, 0.1f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cape::test
