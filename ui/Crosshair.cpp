@@ -6,6 +6,7 @@
 #include "combat/Gun.h"
 #include "combat/LaserAttack.h"
 #include "combat/WeaponManager.h"
+#include "platform/ui/UiNavigation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/AssetDatabase.h"
@@ -136,6 +137,8 @@ bool Crosshair::Blocked() const {
   // A canvas switched off above it (the HUD during a cutscene) draws nothing.
   for (const GameObject* g = &gameObject(); g; g = g->parent())
     if (const auto* canvas = g->GetComponent<Canvas>(); canvas && !canvas->enabled()) return true;
+  // Whatever panel waits for the player (the UI's rule for a free pointer), and any listed here.
+  if (UiNavigation::PanelOpen()) return true;
   for (const Ref<GameObject>& p : panels)
     if (const GameObject* g = p.get(); g && g->activeInHierarchy()) return true;
   return AdNetworks::Current().fullScreenShowing();

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/PointerEvents.h"
 
 namespace cape {
 
@@ -25,6 +26,19 @@ bool AnyKeyDown(std::initializer_list<const char*> keys) {
 void PressNow(Button& b) {
   b.Press();
   if (auto* events = Engine::Current().GetSystem<EventSystem>()) events->InvalidateLayout();
+}
+
+// A control of play acts on the pointer itself (the look area, a stick): what covers the middle
+// of the screen then is the HUD of touch play, not a panel. A button there is a panel's.
+bool IsPlayControl(const GameObject& o) {
+  for (const auto& c : o.components()) {
+    Component* k = c.get();
+    if (dynamic_cast<Button*>(k)) continue;
+    if (dynamic_cast<IPointerDownHandler*>(k) || dynamic_cast<IPointerUpHandler*>(k) || dynamic_cast<IDragHandler*>(k) ||
+        dynamic_cast<IPointerClickHandler*>(k))
+      return true;
+  }
+  return false;
 }
 
 void Collect(GameObject& o, std::vector<Button*>& out) {
@@ -48,7 +62,7 @@ GameObject* UiNavigation::OpenPanel() {
   if (!events) return nullptr;
   const Vec2 middle(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
   GameObject* hit = events->Raycast(middle);
-  if (!hit) return nullptr;
+  if (!hit || IsPlayControl(*hit)) return nullptr;
   // Up to the branch directly under the root canvas.
   GameObject* panel = hit;
   while (panel->parent() && !(panel->parent()->GetComponent<Canvas>() && panel->parent()->GetComponent<Canvas>()->isRootCanvas()))

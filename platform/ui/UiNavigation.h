@@ -4,7 +4,9 @@
 //
 // The panel rule, the one place the game asks "does the UI want the pointer now?": a panel is
 // up when a graphic that takes the pointer (raycast target, under no canvas group that lets the
-// pointer through) covers the middle of the screen, where a captured pointer aims. The panel is
+// pointer through) covers the middle of the screen, where a captured pointer aims, and is not a
+// control of play itself (the touch HUD's look area acts on the pointer; a backdrop or a button
+// does not count as one). The panel is
 // that graphic's branch directly under its root canvas (/MissionCanvas/Briefing, the pause
 // menu, the full map, a full-screen ad's page). Play-time HUD pieces stay off the middle of the
 // screen; any dialog a scene adds covers it with its backdrop and so takes the pointer too.

@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiNavigation.h"
 #include "tests/support/WindowGame.h"
 #include "ui/PauseMenu.h"
@@ -232,6 +233,9 @@ TEST(WindowPlay, EscapePausesAndTheRealMouseWorksTheSettingsThenResumes) {
   s.Add({"playing", [&] { return !s.Shown("/CutsceneCanvas/Skip") && !s.PointerFree(); },
          [&] {
            EXPECT_FALSE(menu->isOpen()) << "the Escape that skipped opened no pause menu";
+           // On a desktop the HUD's buttons name their keys.
+           EXPECT_EQ(engine.FindObject("/Canvas/Menu/Pause/Label")->GetComponent<Text>()->text, "Pause (Esc)");
+           EXPECT_EQ(engine.FindObject("/MapCanvas/MiniMap/Label")->GetComponent<Text>()->text, "MAP (M)");
            s.Tap(XK_Escape);
          },
          100});

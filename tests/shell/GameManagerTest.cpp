@@ -7,6 +7,7 @@
 #include "shell/GameManager.h"
 #include "shell/PlayerPrefsManager.h"
 #include "tests/support/SceneTestContext.h"
+#include "tests/ui/UiTestKit.h"
 #include "tests/support/TempAssets.h"
 
 namespace cape {
@@ -231,6 +232,39 @@ TEST(GameManagerTest, AwayPausesBackResumesAndThePointerIsCapturedOnlyWhilePlayi
   control->controlMode = GameControl::Touch;
   m.world.Step();
   EXPECT_FALSE(app.cursorLocked) << "touch play leaves the pointer alone";
+}
+
+// A pause over a frozen game (a mission's complete or failed panel) resumes it frozen; a panel
+// over the screen's middle frees the pointer while the game plays on.
+TEST(GameManagerTest, ResumingKeepsAMissionsFreezeAndAPanelFreesThePointer) {
+  ManagerWorld m;
+  auto* control = m.world.SpawnWith<GameControl>("Control");
+  control->controlMode = GameControl::Keyboard;
+  ApplicationState& app = m.world.engine.app();
+  m.world.Step();
+  for (float frozen : {1.0f, 0.0f, 0.5f}) {
+    Time::setTimeScale(frozen);
+    m.gm->Pause(true);
+    m.gm->Pause(true);  // a second pause (the window lost the focus meanwhile) keeps the first's
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    m.gm->Pause(false);
+    EXPECT_EQ(Time::timeScale(), frozen) << "resumed as the pause found it";
+  }
+  Time::setTimeScale(1);
+  m.world.Step();
+  EXPECT_TRUE(app.cursorLocked);
+  GameObject* canvas = test::MakeCanvas(m.world);
+  GameObject* briefing = test::MakeBox(m.world, canvas, "Briefing", 480, 270, 300);
+  m.world.Step();
+  EXPECT_FALSE(app.cursorLocked) << "a panel waits for a click";
+  EXPECT_EQ(Time::timeScale(), 1.0f) << "and the game plays on";
+  briefing->SetActive(false);
+  m.world.Step();
+  EXPECT_TRUE(app.cursorLocked);
+  Time::setTimeScale(0);
+  m.world.Step();
+  EXPECT_FALSE(app.cursorLocked) << "a frozen game frees it";
+  Time::setTimeScale(1);
 }
 
 }  // namespace
