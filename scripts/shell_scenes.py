@@ -59,10 +59,11 @@ def call(target, comp, method, *args):
 
 
 def button(name, label, pos, calls, size=(240, 60), amin=(0.5, 0.5), amax=(0.5, 0.5), color=BUTTON, active=True,
-           label_size=24, children=()):
+           label_size=24, children=(), default=False):
+    """default: the panel's main button, focused first so that Enter presses it."""
     ink = BG if color == ACCENT else WHITE
-    return obj(name, [rect(amin, amax, size, pos), image(color),
-                      {"type": "Button", "fields": {"onClick": list(calls)}}],
+    fields = {"isDefault": True, "onClick": list(calls)} if default else {"onClick": list(calls)}
+    return obj(name, [rect(amin, amax, size, pos), image(color), {"type": "Button", "fields": fields}],
                [obj("Label", [rect((0, 0), (1, 1)), text(label, label_size, ink)])] + list(children), active)
 
 
@@ -112,7 +113,8 @@ def splash():
                (260, 56), label_size=20),
         button("Terms", "Terms of use", (150, -40), [call("/Splash", "Splash", "Termsandcondiction")],
                (260, 56), label_size=20),
-        button("Accept", "Accept", (0, -125), [call("/Splash", "Splash", "Accept")], (300, 64), color=ACCENT),
+        button("Accept", "Accept", (0, -125), [call("/Splash", "Splash", "Accept")], (300, 64), color=ACCENT,
+               default=True),
     ])
     alert = obj("Alert", [rect((0, 0), (1, 1)), image([0, 0, 0, 0.8], ""), FADE], [
         obj("Box", [rect((0.5, 0.5), (0.5, 0.5), (520, 220)), image(PANEL)], [
