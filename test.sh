@@ -30,10 +30,24 @@ fi
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer build is optimised a little (-O1): the checks stay as they are, stacks stay readable,
-# and the suite runs about two and a half times faster than unoptimised.
+# and the suite runs about two and a half times faster than unoptimised. It runs every unit test
+# and the whole-game scenarios that make and end many objects (deaths, wrecks, ragdolls, pickups,
+# scene chains, cutscenes, ads, traffic coming and going, bad data and arguments); the scenarios
+# that only read numbers off a run (labels, camera, locomotion) gain nothing from it and are left
+# to the normal build, and so is the long window chain (CAPE_ASAN_ALL=1 runs everything).
 "$root/scripts/setup.sh" "$root/build-asan" -DCAPE_SANITIZE=ON -DCAPE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
-(cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+asan_scenarios='^scenario\.(fights_|shell_|intro_|wanted_|traffic_|vehicle_car_enter|vehicle_driver|weapons_pickup|mission_getaway|mission_gang|people_|police_|ads_|startup_|load_unknown|bad_field|save_dir|input_|menu_|controls_)'
+(
+  cd "$root/build-asan"
+  export UBSAN_OPTIONS=print_stacktrace=1
+  if [ -n "${CAPE_ASAN_ALL:-}" ]; then
+    ctest --output-on-failure -j "$jobs"
+  else
+    ctest --output-on-failure -j "$jobs" -E '^scenario\.|^WindowPlay\.AFreshInstall'
+    ctest --output-on-failure -j "$jobs" -R "$asan_scenarios"
+  fi
+)
 
 "$root/scripts/web/test.sh"
 
