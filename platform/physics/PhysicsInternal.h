@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -171,6 +172,7 @@ struct PhysicsWorld::Impl {
   QueryGrid grid;
   bool gridDirty = true;
   std::vector<btCollisionObject*> gridMoved;
+  std::vector<btCollisionObject*> gridReslot;
   void GridMoved(btCollisionObject& o) {
     if (!gridDirty) gridMoved.push_back(&o);
   }
@@ -182,7 +184,16 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> movedColliders;
   std::vector<Rigidbody*> movedBodies;
   std::uint64_t joins = 0;
-  void WatchObject(GameObject& g) { g.transform().Watch(moved); }
+  // The colliders and the body of this world on each watched object.
+  struct Watched {
+    std::vector<Collider*> colliders;
+    Rigidbody* body = nullptr;
+  };
+  std::unordered_map<const Transform*, Watched> watched;
+  Watched& WatchObject(GameObject& g) {
+    g.transform().Watch(moved);
+    return watched[&g.transform()];
+  }
   // Stops watching once no collider or body of this world is left on the object.
   void UnwatchObject(GameObject& g, const Component* leaving);
 

@@ -231,7 +231,7 @@ void PhysicsWorld::Add(Collider& c) {
   c.proxy_->joined = ++impl_->joins;
   impl_->colliders.push_back(&c);
   impl_->resolvePending = true;
-  impl_->WatchObject(c.gameObject());
+  impl_->WatchObject(c.gameObject()).colliders.push_back(&c);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -251,7 +251,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
   b.proxy_->owner = &b;
   b.proxy_->joined = ++impl_->joins;
   impl_->bodies.push_back(&b);
-  impl_->WatchObject(b.gameObject());
+  impl_->WatchObject(b.gameObject()).body = &b;
   impl_->depthDirty = true;
   impl_->MarkSubtree(b.gameObject());
 }
@@ -294,27 +294,34 @@ BodyProxy* PhysicsWorld::Ready(Rigidbody& b) {
 }
 
 void PhysicsWorld::Impl::UnwatchObject(GameObject& g, const Component* leaving) {
-  if (g.transform().watcher() != &moved) return;
-  // Also reached from a component's destructor while its object takes its components down:
-  // those already gone read as empty.
-  for (const auto& comp : g.components()) {
-    const Component* other = comp.get();
-    if (!other || other == leaving) continue;
-    if (auto* c = dynamic_cast<const Collider*>(other); c && c->world_ == &self) return;
-    if (auto* r = dynamic_cast<const Rigidbody*>(other); r && r->world_ == &self) return;
-  }
-  g.transform().Unwatch();
+  auto it = watched.find(&g.transform());
+  if (it == watched.end()) return;
+  Watched& w = it->second;
+  if (w.body == leaving) w.body = nullptr;
+  EraseValue(w.colliders, static_cast<Collider*>(const_cast<Component*>(leaving)));
+  if (w.body || !w.colliders.empty()) return;
+  watched.erase(it);
+  if (g.transform().watcher() == &moved) g.transform().Unwatch();
 }
 
 void PhysicsWorld::Impl::ReadyGrid() {
   if (!gridDirty) {
     if (gridMoved.empty()) return;
-    std::sort(gridMoved.begin(), gridMoved.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+    // Boxes that stay in their cells are updated where they are; the others change places in
+    // the cell lists, in the world's object order.
+    std::vector<btCollisionObject*>& reslot = gridReslot;
+    reslot.clear();
+    bool indexed = true;
+    for (btCollisionObject* o : gridMoved) {
+      const int r = grid.UpdateInPlace(*o);
+      if (r < 0) indexed = false;
+      else if (r == 0) reslot.push_back(o);
+    }
+    std::sort(reslot.begin(), reslot.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
       return a->getWorldArrayIndex() < b->getWorldArrayIndex();
     });
-    gridMoved.erase(std::unique(gridMoved.begin(), gridMoved.end()), gridMoved.end());
-    bool indexed = true;
-    for (const btCollisionObject* o : gridMoved) indexed = grid.Update(*o) && indexed;
+    reslot.erase(std::unique(reslot.begin(), reslot.end()), reslot.end());
+    for (const btCollisionObject* o : reslot) indexed = grid.Update(*o) && indexed;
     gridMoved.clear();
     if (indexed) return;
   }
@@ -491,11 +498,12 @@ void PhysicsWorld::Impl::QuerySync() {
   std::vector<Rigidbody*>& bs = movedBodies;
   cs.clear();
   bs.clear();
-  for (Transform* t : movedTaken)
-    for (const auto& comp : t->gameObject().components()) {
-      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == &self) cs.push_back(c);
-      else if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->world_ == &self) bs.push_back(r);
-    }
+  for (Transform* t : movedTaken) {
+    auto it = watched.find(t);
+    if (it == watched.end()) continue;
+    cs.insert(cs.end(), it->second.colliders.begin(), it->second.colliders.end());
+    if (it->second.body) bs.push_back(it->second.body);
+  }
   std::sort(cs.begin(), cs.end(), [](const Collider* a, const Collider* b) { return a->proxy_->joined < b->proxy_->joined; });
   for (Collider* c : cs) {
     ColliderProxy& p = *c->proxy_;
