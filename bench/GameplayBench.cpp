@@ -8,20 +8,32 @@
 // far beside the first: twice the static buildings (and everything else that stands), the same
 // play, so its frame shows what standing objects cost.
 // Counters: the people and cars alive at the end, the buildings, colliders and bodies of the scene.
+//
+// BM_GameplayFrame960x540/40/20 is the window's whole frame in the same scene: the game's update
+// and the drawing at medium quality, 960 x 540 offscreen, presented as the window does (the frame
+// is handed to the rasteriser and finished while the next one updates). Run under llvmpipe with
+// two threads for the phone-class figure:
+//   LP_NUM_THREADS=2 build/cape_bench --benchmark_filter=GameplayFrame960
+// cpuMsPerFrame is the processor time of every thread (the rasteriser's too) per frame.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "bench/BenchScenes.h"
+#include "bench/OffscreenBench.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Template.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/kit/city/CityGenerator.h"
 #include "platform/kit/vehicle/TrafficManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
 
 namespace cape {
 namespace {
@@ -44,16 +56,34 @@ bool AddSecondCity(float offset, benchmark::State& state) {
   return Instantiate(TemplateRef{t}, Vec3(offset, 0, 0), Quat(1, 0, 0, 0)) != nullptr;
 }
 
-void GameplayFrame(benchmark::State& state, bool doubledCity) {
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
+enum class Mode { City, DoubledCity, Drawn };
+
+void GameplayFrame(benchmark::State& state, Mode mode) {
   const int people = static_cast<int>(state.range(0));
   const int cars = static_cast<int>(state.range(1));
+  if (mode == Mode::Drawn && !bench::StartOffscreenGl(state)) return;
   Engine engine;
   if (!LoadBenchScene(engine, state, "Gameplay", kFrame, 0)) return;
-  if (doubledCity && !AddSecondCity(2000, state)) return;
+  if (mode == Mode::DoubledCity && !AddSecondCity(2000, state)) return;
   TrafficManager* traffic = TrafficManager::Instance();
   if (!traffic) {
     state.SkipWithError("no traffic manager in Gameplay");
     return;
+  }
+  RenderSystem* rs = nullptr;
+  if (mode == Mode::Drawn) {
+    rs = engine.GetSystem<RenderSystem>();
+    if (!rs) {
+      state.SkipWithError("no render system");
+      return;
+    }
+    rs->quality = RenderQuality::Preset(1);  // medium
   }
   traffic->maxPeople = people;
   traffic->maxCars = cars;
@@ -70,7 +100,17 @@ void GameplayFrame(benchmark::State& state, bool doubledCity) {
   };
   for (int i = 0; i < kWarmUpFrames; ++i) play();
   traffic->spawnInterval = interval;
-  for (auto _ : state) play();
+  if (rs && !bench::WarmUp(*rs, state)) return;
+  const double cpu0 = CpuMs();
+  for (auto _ : state) {
+    play();
+    if (rs) rs->SubmitOffscreen(960, 540, nullptr);
+  }
+  if (rs) {
+    rs->DrawOffscreen(960, 540, nullptr, nullptr);  // the last one in flight
+    state.counters["cpuMsPerFrame"] = (CpuMs() - cpu0) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["drawCalls"] = rs->lastStats().drawCalls;
+  }
   state.counters["people"] = traffic->livePeople();
   state.counters["cars"] = traffic->liveCars();
   int buildings = 0;
@@ -83,18 +123,24 @@ void GameplayFrame(benchmark::State& state, bool doubledCity) {
 }
 
 // Arguments: people, cars.
-BENCHMARK_CAPTURE(GameplayFrame, city, false)
+BENCHMARK_CAPTURE(GameplayFrame, city, Mode::City)
     ->Name("BM_GameplayFrame")
     ->Args({8, 8})
     ->Args({40, 20})
     ->Args({80, 40})
     ->Iterations(kPlayFrames)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GameplayFrame, doubled, true)
+BENCHMARK_CAPTURE(GameplayFrame, doubled, Mode::DoubledCity)
     ->Name("BM_GameplayFrameDoubledCity")
     ->Args({40, 20})
     ->Iterations(kPlayFrames)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameplayFrame, drawn, Mode::Drawn)
+    ->Name("BM_GameplayFrame960x540")
+    ->Args({40, 20})
+    ->Iterations(kPlayFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace cape
