@@ -136,7 +136,8 @@ public:
   bool IsChildOf(const Transform& ancestor) const;
 
   // Counts every change of any transform's local values or parent in this process: a cheap
-  // "has anything moved since" test for caches (the physics world's sync before a query).
+  // "has anything moved since" test for caches (the physics world watches its own transforms
+  // instead, see TransformWatchList).
   static std::uint64_t changeCount() { return changes_; }
   static void NoteChange() { ++changes_; }
   // The parent changed (the GameObject calls this): the world pose of the subtree is recomputed.
