@@ -58,17 +58,18 @@ private:
     const Engine* engine = nullptr;
     std::uint64_t version = ~0ull;
   };
+  // Never destroyed, so that a component ending after the statics (at exit) can still leave.
   static std::vector<Member>& Members() {
-    static std::vector<Member> members;
-    return members;
+    static auto* members = new std::vector<Member>;
+    return *members;
   }
   static std::uint64_t& Version() {
     static std::uint64_t version = 0;
     return version;
   }
   static Ordered& Order() {
-    static Ordered order;
-    return order;
+    static auto* order = new Ordered;
+    return *order;
   }
 };
 

@@ -298,7 +298,7 @@ void PhysicsWorld::Impl::UnwatchObject(GameObject& g, const Component* leaving) 
   if (it == watched.end()) return;
   Watched& w = it->second;
   if (w.body == leaving) w.body = nullptr;
-  EraseValue(w.colliders, static_cast<Collider*>(const_cast<Component*>(leaving)));
+  std::erase_if(w.colliders, [&](const Collider* c) { return static_cast<const Component*>(c) == leaving; });
   if (w.body || !w.colliders.empty()) return;
   watched.erase(it);
   if (g.transform().watcher() == &moved) g.transform().Unwatch();
