@@ -86,7 +86,7 @@ void GameObject::SetLive(Scene* scene) {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromParent() {
-  Transform::NoteChange();
+  transform_.ParentChanged();
   // Searched from the back: unloading takes the last object first, so each removal is O(1)
   // there and the whole unload linear.
   auto take = [this](std::vector<std::unique_ptr<GameObject>>& list) -> std::unique_ptr<GameObject> {
@@ -115,7 +115,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   const Vec3 ws = transform_.lossyScale();
   Scene* oldScene = scene_;
   auto self = DetachFromParent();
-  Transform::NoteChange();
+  transform_.ParentChanged();
   if (newParent) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
@@ -136,8 +136,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
 }
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
-  Transform::NoteChange();
   GameObject* c = child.get();
+  c->transform_.ParentChanged();
   c->parent_ = this;
   children_.push_back(std::move(child));
   c->SetSceneRecursive(scene_);
@@ -237,6 +237,7 @@ Scene::~Scene() { roots_.clear(); }
 
 GameObject* Scene::AddRoot(std::unique_ptr<GameObject> root) {
   GameObject* r = root.get();
+  if (r->parent_) r->transform_.ParentChanged();
   r->parent_ = nullptr;
   roots_.push_back(std::move(root));
   r->SetLive(this);

@@ -9,33 +9,80 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = TRS(localPosition_, localRotation_, localScale_);
-  if (Transform* p = parent()) return p->localToWorldMatrix() * local;
-  return local;
+// The owner unwatches its transforms before the list ends; any still listed are let go here.
+TransformWatchList::~TransformWatchList() {
+  for (Transform* t : items_)
+    if (t) {
+      t->watchSlot_ = -1;
+      t->watch_ = nullptr;
+    }
 }
 
-Vec3 Transform::position() const {
-  if (Transform* p = parent()) return p->TransformPoint(localPosition_);
-  return localPosition_;
+void TransformWatchList::Take(std::vector<Transform*>& out) {
+  out.clear();
+  for (Transform* t : items_) {
+    if (!t) continue;
+    t->watchSlot_ = -1;
+    // Up to date once taken, so that the next change marks it (and lists it) again.
+    t->Ready();
+    out.push_back(t);
+  }
+  items_.clear();
+  live_ = 0;
+}
+
+void Transform::Watch(TransformWatchList& list) {
+  if (watch_ == &list) return;
+  Unwatch();
+  watch_ = &list;
+  Queue();
+}
+
+void Transform::Unwatch() {
+  if (!watch_) return;
+  if (watchSlot_ >= 0) {
+    watch_->items_[static_cast<std::size_t>(watchSlot_)] = nullptr;
+    --watch_->live_;
+    watchSlot_ = -1;
+  }
+  watch_ = nullptr;
+}
+
+void Transform::MarkSubtree() {
+  stale_ = true;
+  Queue();
+  for (const auto& child : owner_->children()) {
+    Transform& t = child->transform();
+    if (!t.stale_) t.MarkSubtree();
+  }
+}
+
+// The same products as a walk up the chain at each read would give, bit for bit: the parent's
+// kept values are exactly what that walk computes for it.
+void Transform::Recompute() const {
+  const glm::mat4 local = TRS(localPosition_, localRotation_, localScale_);
+  if (const Transform* p = parent()) {
+    p->Ready();
+    worldMatrix_ = p->worldMatrix_ * local;
+    worldPosition_ = Vec3(p->worldMatrix_ * Vec4(localPosition_, 1));
+    worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+    worldScale_ = p->worldScale_ * localScale_;
+  } else {
+    worldMatrix_ = local;
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  inverseStale_ = true;
+  stale_ = false;
 }
 
 void Transform::setPosition(Vec3 pos) {
   setLocalPosition(parent() ? parent()->InverseTransformPoint(pos) : pos);
 }
 
-Quat Transform::rotation() const {
-  if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-  return localRotation_;
-}
-
 void Transform::setRotation(Quat q) {
   setLocalRotation(parent() ? glm::inverse(parent()->rotation()) * q : q);
-}
-
-Vec3 Transform::lossyScale() const {
-  if (Transform* p = parent()) return p->lossyScale() * localScale_;
-  return localScale_;
 }
 
 void Transform::Translate(Vec3 delta, Space space) {

@@ -7,7 +7,8 @@
 //
 // Shape fields (centre, size, radius, ...) may be changed at run time; the world rebuilds the
 // shape when it next syncs: before the next physics step at the latest, and before a query
-// whenever transforms have moved. `isTrigger` and the object's layer are read live by queries.
+// once the collider's own object has moved. `isTrigger` and the object's layer are read live by
+// queries.
 // Disabling the component or deactivating its object takes the collider out of the world;
 // enabling it puts it back.
 #include <array>

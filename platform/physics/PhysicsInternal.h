@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -50,6 +51,7 @@ struct ColliderProxy {
   bool trigger = false;
   int layer = 0;
   GameObject* parent = nullptr;
+  std::uint64_t joined = 0;  // order of joining the world (the order syncs visit colliders in)
   Pose pose;  // own object: last pushed world pose (standalone objects)
   // Parts of a body: pose relative to the body's object, body scale included.
   Vec3 relPosition{0.0f};
@@ -70,6 +72,7 @@ struct BodyProxy {
   bool inBullet = false;
   int depth = 0;           // number of parents: write-back order
   GameObject* parent = nullptr;
+  std::uint64_t joined = 0;  // order of joining the world (the order syncs visit bodies in)
   int layer = 0;
   int group = 0;           // layer bits of the body's object and parts (query prefilter)
   // Settings as applied to Bullet.
@@ -162,25 +165,47 @@ struct PhysicsWorld::Impl {
   float sleepLinear = 0.05f;
   float sleepAngular = 0.05f;
 
-  // The query index; stale (to be refreshed before the next query) once anything may have moved,
-  // joined or left the world other than through PhysicsWorld::MoveBodyNow.
+  // The query index. Objects whose boxes moved are listed and updated before the next query,
+  // in the order of the world's object array (the order a whole refresh visits them in, so that
+  // the index comes out the same); once anything joined or left the world the whole index is
+  // refreshed instead.
   QueryGrid grid;
   bool gridDirty = true;
-  void ReadyGrid() {
-    if (!gridDirty) return;
-    grid.Refresh(world);
-    gridDirty = false;
+  std::vector<btCollisionObject*> gridMoved;
+  std::vector<btCollisionObject*> gridReslot;
+  void GridMoved(btCollisionObject& o) {
+    if (!gridDirty) gridMoved.push_back(&o);
   }
+  void ReadyGrid();
+
+  // The transforms of the colliders' and bodies' objects report their moves here (see Sync).
+  TransformWatchList moved;
+  std::vector<Transform*> movedTaken;
+  std::vector<Collider*> movedColliders;
+  std::vector<Rigidbody*> movedBodies;
+  std::uint64_t joins = 0;
+  // The colliders and the body of this world on each watched object.
+  struct Watched {
+    std::vector<Collider*> colliders;
+    Rigidbody* body = nullptr;
+  };
+  std::unordered_map<const Transform*, Watched> watched;
+  Watched& WatchObject(GameObject& g) {
+    g.transform().Watch(moved);
+    return watched[&g.transform()];
+  }
+  // Stops watching once no collider or body of this world is left on the object.
+  void UnwatchObject(GameObject& g, const Component* leaving);
 
   std::map<PairKey, PairState> pairs;   // contacts found by the last step
   std::vector<ContactEvent> pendingExits;  // contacts ended by colliders leaving the world
 
-  // Sync.
+  // Sync. Sync visits every collider and body (before each step: shape fields and settings
+  // changed by code are seen there); QuerySync, before a query, only what moved since.
   void CheckProject();
   void Sync();
-  // Before a query: Sync, unless nothing can have moved since the last one (see QuerySync).
   void QuerySync();
-  std::uint64_t syncedTransformChanges = ~0ull;
+  bool SyncPending() const { return resolvePending || depthDirty || filtersDirty || !projectSeen; }
   void ResolveAttachments();
   void Detach(Collider& c);
   void Attach(Collider& c);

@@ -3,7 +3,6 @@
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
-#include <concepts>
 #include <stdexcept>
 
 #include "platform/data/AssetDatabase.h"
@@ -85,18 +84,6 @@ float ShapeVolume(const btCollisionShape& s) {
   }
 }
 
-// When the core counts transform changes (a static Transform::changeCount() bumped by every
-// local change and parent change), a query can skip the pose scan while nothing has moved.
-template <class T>
-concept CountsChanges = requires {
-  { T::changeCount() } -> std::convertible_to<std::uint64_t>;
-};
-template <class T = Transform> std::uint64_t TransformChanges() {
-  if constexpr (CountsChanges<T>) return T::changeCount();
-  else return 0;
-}
-constexpr bool kTransformsCounted = CountsChanges<Transform>;
-
 template <class T> void EraseValue(std::vector<T>& v, const T& x) {
   auto it = std::find(v.begin(), v.end(), x);
   if (it != v.end()) v.erase(it);
@@ -144,6 +131,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s), engine(Engine::CurrentOrNul
 }
 
 PhysicsWorld::Impl::~Impl() {
+  for (Collider* c : colliders)
+    if (c->transform().watcher() == &moved) c->transform().Unwatch();
+  for (Rigidbody* b : bodies)
+    if (b->transform().watcher() == &moved) b->transform().Unwatch();
   for (Joint* j : std::vector<Joint*>(joints)) j->Detach();
   for (Rigidbody* b : bodies) TakeOut(*b);
   for (Collider* c : colliders) {
@@ -213,9 +204,8 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 void PhysicsWorld::MoveBodyNow(Rigidbody& b, Vec3 position) {
   Impl& w = *impl_;
   // In step before the move: nothing else has moved since the last sync, so pushing this one
-  // body keeps the world (and the query index) in step without a scan of every collider.
-  const bool inSync = kTransformsCounted && !w.resolvePending && !w.depthDirty && !w.filtersDirty &&
-                      w.projectSeen && TransformChanges() == w.syncedTransformChanges;
+  // body keeps the world (and the query index) in step without a sync.
+  const bool inSync = !w.SyncPending() && w.moved.empty();
   GameObject& g = b.gameObject();
   g.transform().setPosition(position);
   BodyProxy* p = b.world_ == this ? b.proxy_.get() : nullptr;
@@ -223,10 +213,8 @@ void PhysicsWorld::MoveBodyNow(Rigidbody& b, Vec3 position) {
   if (!inSync || !p || !p->body || !p->inBullet || p->needsRebuild || !p->triggers.empty() ||
       !g.children().empty())
     return;
-  const bool gridWasDirty = w.gridDirty;
   w.Teleport(b, WorldPose(g));
-  w.syncedTransformChanges = TransformChanges();
-  w.gridDirty = gridWasDirty || !w.grid.Update(*p->body);
+  w.moved.Take(w.movedTaken);  // only this body's own move, pushed just now
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
@@ -240,14 +228,17 @@ void PhysicsWorld::Add(Collider& c) {
   c.world_ = this;
   c.proxy_ = std::make_unique<ColliderProxy>();
   c.proxy_->owner = &c;
+  c.proxy_->joined = ++impl_->joins;
   impl_->colliders.push_back(&c);
   impl_->resolvePending = true;
+  impl_->WatchObject(c.gameObject()).colliders.push_back(&c);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
   if (c.world_ != this) return;
   impl_->PurgePairs(c);
   impl_->Detach(c);
+  impl_->UnwatchObject(c.gameObject(), &c);
   EraseValue(impl_->colliders, &c);
   c.proxy_.reset();
   c.world_ = nullptr;
@@ -258,7 +249,9 @@ void PhysicsWorld::Add(Rigidbody& b) {
   b.world_ = this;
   b.proxy_ = std::make_unique<BodyProxy>();
   b.proxy_->owner = &b;
+  b.proxy_->joined = ++impl_->joins;
   impl_->bodies.push_back(&b);
+  impl_->WatchObject(b.gameObject()).body = &b;
   impl_->depthDirty = true;
   impl_->MarkSubtree(b.gameObject());
 }
@@ -275,6 +268,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     c->proxy_->needsResolve = true;
   }
   w.resolvePending = true;
+  w.UnwatchObject(b.gameObject(), &b);
   EraseValue(w.bodies, &b);
   EraseValue(w.bodiesByDepth, &b);
   b.proxy_.reset();
@@ -297,6 +291,43 @@ BodyProxy* PhysicsWorld::Ready(Rigidbody& b) {
     w.gridDirty = true;
   }
   return b.proxy_.get();
+}
+
+void PhysicsWorld::Impl::UnwatchObject(GameObject& g, const Component* leaving) {
+  auto it = watched.find(&g.transform());
+  if (it == watched.end()) return;
+  Watched& w = it->second;
+  if (w.body == leaving) w.body = nullptr;
+  std::erase_if(w.colliders, [&](const Collider* c) { return static_cast<const Component*>(c) == leaving; });
+  if (w.body || !w.colliders.empty()) return;
+  watched.erase(it);
+  if (g.transform().watcher() == &moved) g.transform().Unwatch();
+}
+
+void PhysicsWorld::Impl::ReadyGrid() {
+  if (!gridDirty) {
+    if (gridMoved.empty()) return;
+    // Boxes that stay in their cells are updated where they are; the others change places in
+    // the cell lists, in the world's object order.
+    std::vector<btCollisionObject*>& reslot = gridReslot;
+    reslot.clear();
+    bool indexed = true;
+    for (btCollisionObject* o : gridMoved) {
+      const int r = grid.UpdateInPlace(*o);
+      if (r < 0) indexed = false;
+      else if (r == 0) reslot.push_back(o);
+    }
+    std::sort(reslot.begin(), reslot.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    reslot.erase(std::unique(reslot.begin(), reslot.end()), reslot.end());
+    for (const btCollisionObject* o : reslot) indexed = grid.Update(*o) && indexed;
+    gridMoved.clear();
+    if (indexed) return;
+  }
+  grid.Refresh(world);
+  gridDirty = false;
+  gridMoved.clear();
 }
 
 void PhysicsWorld::Impl::MarkSubtree(GameObject& root) {
@@ -427,6 +458,7 @@ static btTransform StandaloneTransform(const Pose& pose, Vec3 center) {
 
 void PhysicsWorld::Impl::MakeStandalone(Collider& c) {
   ColliderProxy& p = *c.proxy_;
+  gridDirty = true;
   const Pose pose = WorldPose(c.gameObject());
   EnsureShape(c, pose.scale, false);
   p.center = c.shapeCenter();
@@ -452,16 +484,52 @@ void PhysicsWorld::Impl::MakeStandalone(Collider& c) {
 
 // ---- Sync ---------------------------------------------------------------------------------
 
+// What moved since the last sync, in the order a whole sync visits it (colliders, then bodies,
+// each in order of joining): the same Bullet calls in the same order as a whole sync makes for
+// them. Shape fields and settings changed by code on objects that did not move wait for the step.
 void PhysicsWorld::Impl::QuerySync() {
-  if (kTransformsCounted && !resolvePending && !depthDirty && !filtersDirty && projectSeen &&
-      TransformChanges() == syncedTransformChanges)
+  if (SyncPending()) {
+    Sync();
     return;
-  Sync();
+  }
+  if (moved.empty()) return;
+  moved.Take(movedTaken);
+  std::vector<Collider*>& cs = movedColliders;
+  std::vector<Rigidbody*>& bs = movedBodies;
+  cs.clear();
+  bs.clear();
+  for (Transform* t : movedTaken) {
+    auto it = watched.find(t);
+    if (it == watched.end()) continue;
+    cs.insert(cs.end(), it->second.colliders.begin(), it->second.colliders.end());
+    if (it->second.body) bs.push_back(it->second.body);
+  }
+  std::sort(cs.begin(), cs.end(), [](const Collider* a, const Collider* b) { return a->proxy_->joined < b->proxy_->joined; });
+  for (Collider* c : cs) {
+    ColliderProxy& p = *c->proxy_;
+    if (!p.placed) continue;
+    if (c->gameObject().parent() != p.parent || c->isTrigger != p.trigger) {
+      p.needsResolve = true;
+      resolvePending = true;
+      continue;
+    }
+    if (p.object) SyncStandalone(*c);
+    else if (p.body && p.body->world_ == &self) bs.push_back(p.body);
+  }
+  for (Rigidbody* b : bs)
+    if (b->gameObject().parent() != b->proxy_->parent) depthDirty = true;
+  if (resolvePending || depthDirty) {
+    ResolveAttachments();
+    for (Rigidbody* b : bodies) SyncBody(*b);
+    return;
+  }
+  std::sort(bs.begin(), bs.end(), [](const Rigidbody* a, const Rigidbody* b) { return a->proxy_->joined < b->proxy_->joined; });
+  bs.erase(std::unique(bs.begin(), bs.end()), bs.end());
+  for (Rigidbody* b : bs) SyncBody(*b);
 }
 
 void PhysicsWorld::Impl::Sync() {
-  syncedTransformChanges = TransformChanges();
-  gridDirty = true;
+  moved.Take(movedTaken);  // everything is visited below
   if (!projectSeen) CheckProject();
   if (filtersDirty) RefreshAllFilters();
   for (Collider* c : colliders) {
@@ -495,6 +563,7 @@ void PhysicsWorld::Impl::SyncStandalone(Collider& c) {
   const ShapeKey key = c.shapeKey();
   if (key != p.key || pose.scale != p.shapeScale) {
     world.removeCollisionObject(&o);
+    gridDirty = true;
     EnsureShape(c, pose.scale, false);
     o.setCollisionShape(p.shape.get());
     const btTransform t = StandaloneTransform(pose, center);
@@ -510,6 +579,7 @@ void PhysicsWorld::Impl::SyncStandalone(Collider& c) {
     o.setWorldTransform(t);
     o.setInterpolationWorldTransform(t);
     world.updateSingleAabb(&o);
+    GridMoved(o);
     p.pose = pose;
     p.center = center;
   }
@@ -728,6 +798,7 @@ void PhysicsWorld::Impl::Teleport(Rigidbody& b, const Pose& pose) {
   if (p.kinematic) rb.setInterpolationWorldTransform(rb.getWorldTransform());
   else rb.activate(true);
   world.updateSingleAabb(&rb);
+  GridMoved(rb);
   p.pose = pose;
 }
 
@@ -740,7 +811,10 @@ void PhysicsWorld::Impl::Step(float dt) {
   world.stepSimulation(dt, 0, dt);
   ++steps;
   WriteBack(dt);
-  gridDirty = true;
+  // The bodies Bullet moved (asleep ones are updated too: cheap, and one that fell asleep in
+  // this step moved before it did).
+  for (Rigidbody* b : bodies)
+    if (b->proxy_->body && b->proxy_->inBullet) GridMoved(*b->proxy_->body);
   std::vector<ContactEvent> events = std::move(pendingExits);
   pendingExits.clear();
   CollectContacts(events);

@@ -89,6 +89,22 @@ bool QueryGrid::Update(const btCollisionObject& o) {
   return true;
 }
 
+int QueryGrid::UpdateInPlace(const btCollisionObject& o) {
+  const int slot = o.getUserIndex3() - 1;
+  if (slot < 0 || slot >= static_cast<int>(entries_.size()) || entries_[static_cast<std::size_t>(slot)].object != &o)
+    return -1;
+  const btBroadphaseProxy* h = o.getBroadphaseHandle();
+  if (!h) return -1;
+  Entry& e = entries_[static_cast<std::size_t>(slot)];
+  const btVector3 &lo = h->m_aabbMin, &hi = h->m_aabbMax;
+  const int x0 = Cell(lo.x()), x1 = Cell(hi.x()), z0 = Cell(lo.z()), z1 = Cell(hi.z());
+  const bool big = static_cast<long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCells;
+  if (big != e.big || (!big && (x0 != e.x0 || x1 != e.x1 || z0 != e.z0 || z1 != e.z1))) return 0;
+  e.lo = lo;
+  e.hi = hi;
+  return 1;
+}
+
 void QueryGrid::Refresh(const btCollisionWorld& world) {
   ++refresh_;
   seen_.resize(entries_.size(), 0);

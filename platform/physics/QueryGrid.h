@@ -30,6 +30,9 @@ public:
   void Refresh(const btCollisionWorld& world);
   // One object at its broadphase bounds now (returns false when it is not indexed yet).
   bool Update(const btCollisionObject& o);
+  // The same when the object stays in the cells it is in (returns 1); leaves it as it is and
+  // returns 0 when it would change cells (Update then), -1 when it is not indexed yet.
+  int UpdateInPlace(const btCollisionObject& o);
   std::size_t size() const { return live_; }
 
   // Calls visit(object) once for each object whose bounds the segment from..to may cross, in

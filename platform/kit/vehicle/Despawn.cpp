@@ -1,5 +1,6 @@
 #include "platform/kit/vehicle/Despawn.h"
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/kit/vehicle/AIVehicle.h"
@@ -14,6 +15,10 @@ CAPE_REGISTER(Despawn) {
   b.field("clearDistance", &Despawn::clearDistance);
   b.field("checkInterval", &Despawn::checkInterval);
 }
+
+Despawn::~Despawn() { ComponentRegistry<Despawn>::Leave(*this); }
+void Despawn::OnEnable() { ComponentRegistry<Despawn>::Join(*this); }
+void Despawn::OnDisable() { ComponentRegistry<Despawn>::Leave(*this); }
 
 void Despawn::Update() {
   sinceCheck_ += Time::deltaTime();

@@ -16,6 +16,9 @@ public:
   float clearDistance = 150;  // metres from the view point
   float checkInterval = 0.5f; // seconds between distance checks
 
+  ~Despawn() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
 private:

@@ -7,6 +7,10 @@ namespace cape {
 
 class SidewalkPoint : public Component {
   CAPE_COMPONENT(SidewalkPoint)
+public:
+  ~SidewalkPoint() override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace cape

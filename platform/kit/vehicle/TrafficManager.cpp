@@ -1,5 +1,6 @@
 #include "platform/kit/vehicle/TrafficManager.h"
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -57,10 +58,10 @@ bool TrafficManager::Paused() const {
 
 void TrafficManager::Update() {
   liveCars_ = livePeople_ = 0;
-  for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>()) {
-    liveCars_ += d->vehicle && !d->cop;
-    livePeople_ += d->human && !d->cop;
-  }
+  ComponentRegistry<Despawn>::ForEach([&](const Despawn& d) {
+    liveCars_ += d.vehicle && !d.cop;
+    livePeople_ += d.human && !d.cop;
+  });
   sinceCar_ += Time::deltaTime();
   sincePerson_ += Time::deltaTime();
   if (Paused()) return;
@@ -107,7 +108,7 @@ Place* TrafficManager::PickPlace(const std::vector<Place*>& places, float near, 
 
 bool TrafficManager::TrySpawnCar() {
   std::vector<WayPoint*> nodes;
-  for (WayPoint* w : Engine::Current().FindObjectsOfType<WayPoint>())
+  for (WayPoint* w : ComponentRegistry<WayPoint>::InSceneOrder())
     if (w->nextNode) nodes.push_back(w);
   WayPoint* at = PickPlace(nodes, spawnDistanceMin, spawnDistanceMax, clearance);
   if (!at) return false;
@@ -132,7 +133,7 @@ bool TrafficManager::TrySpawnCar() {
 }
 
 bool TrafficManager::TrySpawnPerson() {
-  SidewalkPoint* at = PickPlace(Engine::Current().FindObjectsOfType<SidewalkPoint>(), peopleDistanceMin, peopleDistanceMax, 0.5f);
+  SidewalkPoint* at = PickPlace(ComponentRegistry<SidewalkPoint>::InSceneOrder(), peopleDistanceMin, peopleDistanceMax, 0.5f);
   if (!at) return false;
   Random& random = Random::Current();
   const TemplateRef& t = personTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(personTemplates.size())))];

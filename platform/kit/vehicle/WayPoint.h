@@ -10,6 +10,10 @@ class WayPoint : public Component {
 public:
   Ref<Transform> previousNode;
   Ref<Transform> nextNode;
+
+  ~WayPoint() override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace cape
