@@ -94,8 +94,10 @@ public:
   std::vector<TemplateRef> roofTemplates;  // rooftop props
   TemplateRef helipadTemplate;
   TemplateRef lampTemplate, trafficLightTemplate, treeTemplate, benchTemplate, binTemplate;
-  // People standing about on the sidewalks and cars parked along the kerbs (until the city
-  // has traffic of its own): one template drawn at random per piece.
+  // People standing about on the sidewalks and cars parked along the kerbs: one template drawn
+  // at random per piece. A parked car stands close to the kerb, at most one on each kerb of a
+  // stretch, in the part of it clear of the lane's start (where cars turning in swing out) and
+  // of the far crossing; parkedCars beyond the number of kerbs are left out.
   CityPieces peopleCount{0};
   CityPieces parkedCars{0};
   std::vector<TemplateRef> personTemplates;

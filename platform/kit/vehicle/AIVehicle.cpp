@@ -34,6 +34,7 @@ CAPE_REGISTER(AIVehicle) {
   b.field("crossingClearance", &AIVehicle::crossingClearance);
   b.field("hornAfter", &AIVehicle::hornAfter);
   b.field("senseInterval", &AIVehicle::senseInterval);
+  b.field("giveWayAfter", &AIVehicle::giveWayAfter);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
@@ -42,6 +43,7 @@ CAPE_REGISTER(AIVehicle) {
   b.state("junctionsPassed", &AIVehicle::junctionsPassed_);
   b.state("standingFor", &AIVehicle::standingFor_);
   b.state("bumps", &AIVehicle::bumps_);
+  b.state("stuckHolding", &AIVehicle::stuckHolding_);
   b.op("StopDriving", &AIVehicle::StopDriving);
 }
 
@@ -171,6 +173,9 @@ void AIVehicle::Drive() {
     if (Magnitude(d) > crossingClearance) ReleaseJunction();
   }
   standingFor_ = std::abs(car->vehicleSpeed) < 1 ? standingFor_ + Time::deltaTime() : 0;
+  // Stuck on the crossing it holds: the others may go (it keeps its own way and goes on later).
+  stuckHolding_ = holding_ && std::abs(car->vehicleSpeed) < 1 ? stuckHolding_ + Time::deltaTime() : 0;
+  if (giveWayAfter > 0 && stuckHolding_ >= giveWayAfter) ReleaseJunction();
   // Driving up to a junction: with its right of way, head straight for the chosen exit (the
   // shortest path over the crossing); without it, wait at the stop line.
   bool waiting = false;

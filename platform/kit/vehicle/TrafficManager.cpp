@@ -29,6 +29,7 @@ CAPE_REGISTER(TrafficManager) {
   b.field("peopleDistanceMin", &TrafficManager::peopleDistanceMin);
   b.field("peopleDistanceMax", &TrafficManager::peopleDistanceMax);
   b.field("pauseSpawning", &TrafficManager::pauseSpawning);
+  b.field("stuckClearAfter", &TrafficManager::stuckClearAfter);
   b.state("liveCars", &TrafficManager::liveCars_);
   b.state("livePeople", &TrafficManager::livePeople_);
   b.state("carsBroughtIn", &TrafficManager::carsBroughtIn_);
@@ -40,6 +41,15 @@ Transform* TrafficManager::ViewPoint() const {
   if (VehicleCamera* v = vehicleCamera.get(); v && v->isActiveAndEnabled()) return &v->transform();
   if (GameObject* p = playerCamera.get()) return &p->transform();
   return nullptr;
+}
+
+bool TrafficManager::InView(Vec3 at) const {
+  const Transform* view = ViewPoint();
+  const Camera* camera = view ? view->gameObject().GetComponent<Camera>() : nullptr;
+  if (!camera) return false;
+  // Behind the camera or outside its picture (with a margin for the size) is out of view.
+  const Vec3 v = camera->WorldToViewportPoint(at + Vec3(0, 1, 0));
+  return v.z > 0 && v.x > -0.15f && v.x < 1.15f && v.y > -0.15f && v.y < 1.15f;
 }
 
 void TrafficManager::Awake() {
@@ -84,11 +94,7 @@ Place* TrafficManager::PickPlace(const std::vector<Place*>& places, float near, 
     const Vec3 at = p->transform().position();
     const float d = Distance(at, view->position());
     if (d < near || d > far) continue;
-    if (camera) {
-      // Out of view: behind the camera or outside its picture (with a margin for the size).
-      const Vec3 v = camera->WorldToViewportPoint(at + Vec3(0, 1, 0));
-      if (v.z > 0 && v.x > -0.15f && v.x < 1.15f && v.y > -0.15f && v.y < 1.15f) continue;
-    }
+    if (camera && InView(at)) continue;
     candidates.push_back(p);
   }
   // Never inside another body: a ball resting just above the ground (so the ground itself does
