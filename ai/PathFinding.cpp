@@ -1,6 +1,8 @@
 #include "ai/PathFinding.h"
 
 #include <algorithm>
+#include <map>
+#include <queue>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -87,6 +89,51 @@ std::vector<Transform*> PathFinding::GetPathNodes(Transform* _target, bool _othe
     }
   }
   return path;
+}
+
+std::vector<Transform*> PathFinding::LaneRoute(Transform* _from, Transform* _goal, float _reach) {
+  if (!_from || !_goal) return {};
+  const Vec3 goal = _goal->position();
+  auto arrived = [&](const Transform* t) { return t == _goal || Distance(t->position(), goal) <= _reach; };
+  // The ways on from a node, in the lanes' own direction.
+  auto onwards = [](const Transform* t) {
+    std::vector<Transform*> out;
+    if (const WayPoint* w = t->gameObject().GetComponent<WayPoint>()) {
+      if (Transform* n = w->nextNode.get()) out.push_back(n);
+    } else if (const Junction* j = t->gameObject().GetComponent<Junction>()) {
+      for (int k = 1; k <= std::clamp(j->numberOfExits, 0, 4); ++k)
+        if (Transform* e = j->Exit(k)) out.push_back(e);
+    }
+    return out;
+  };
+  // Shortest way along the links (the city holds some hundreds of nodes).
+  std::map<Transform*, float> cost{{_from, 0.0f}};
+  std::map<Transform*, Transform*> cameFrom;
+  using Entry = std::pair<float, Transform*>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  open.push({0.0f, _from});
+  Transform* reached = nullptr;
+  while (!open.empty()) {
+    auto [c, t] = open.top();
+    open.pop();
+    if (c > cost[t]) continue;
+    if (arrived(t)) {
+      reached = t;
+      break;
+    }
+    for (Transform* n : onwards(t)) {
+      const float next = c + Distance(t->position(), n->position());
+      auto it = cost.find(n);
+      if (it != cost.end() && it->second <= next) continue;
+      cost[n] = next;
+      cameFrom[n] = t;
+      open.push({next, n});
+    }
+  }
+  std::vector<Transform*> route;
+  for (Transform* t = reached; t; t = t == _from ? nullptr : cameFrom[t]) route.push_back(t);
+  std::reverse(route.begin(), route.end());
+  return route;
 }
 
 }  // namespace cape

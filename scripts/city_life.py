@@ -7,7 +7,8 @@ a test: CI does not run it).
       moving (standing still for less than 5 s), the share of wandering people (calm, state
       Normal) on a sidewalk or a zebra crossing, and the people and traffic cars alive.
   scripts/city_life.py police [--seeds 0-23] [--offstart]
-      three kills at frame 50 (the wanted level's own kill report, called on /Traffic), then 60 s:
+      the hero made hard to kill (a million health points, by a call), three kills at frame 50
+      (the wanted level's own kill report, called on /Traffic), then 60 s:
       in how many seeds a police car has begun its stop sequence (CopVehicleAI.stopCheck). With
       --offstart the hero first sprints 2 s up the street, off his start crossing.
 
@@ -189,6 +190,10 @@ def main():
                    {"frame": 0, "axis": "Horizontal", "value": 1, "engine": True},
                    {"frame": 40, "button": "Sprint", "state": "up"},
                    {"frame": 40, "axis": "Horizontal", "value": 0, "engine": True}]
+    # The pursuit alone is measured: the officers on foot must not end the run, so the hero gets a
+    # million health points first (a measuring device only; the tests play with real input).
+    events.append({"frame": 1, "call": "/Player", "component": "PlayerHealthManager", "method": "GetDamage",
+                   "args": [-1000000]})
     for k in range(3):
         events.append({"frame": kill_frame + k, "call": "/Traffic", "component": "WantedLevelManager",
                        "method": "UpdateWantedLevel", "args": []})

@@ -1,5 +1,7 @@
 #include "platform/kit/vehicle/TrafficManager.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -10,10 +12,24 @@
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 
 namespace cape {
 
 Ref<TrafficManager> TrafficManager::instance_;
+
+namespace {
+// A population by quality is three counts of none or more, or nothing.
+void CheckByQuality(const TrafficManager& m, ReadContext& ctx) {
+  for (const auto& [name, counts] : {std::pair{"carsByQuality", &m.carsByQuality}, std::pair{"peopleByQuality", &m.peopleByQuality}}) {
+    bool bad = !counts->empty() && counts->size() != 3;
+    for (int n : *counts) bad = bad || n < 0;
+    if (!bad) continue;
+    ReadContext::Scope s(ctx, name);
+    ctx.Fail("must be empty or three counts of 0 or more (low, medium, high quality), found " + Json(*counts).dump());
+  }
+}
+}  // namespace
 
 CAPE_REGISTER(TrafficManager) {
   b.field("playerCamera", &TrafficManager::playerCamera);
@@ -29,10 +45,13 @@ CAPE_REGISTER(TrafficManager) {
   b.field("peopleDistanceMin", &TrafficManager::peopleDistanceMin);
   b.field("peopleDistanceMax", &TrafficManager::peopleDistanceMax);
   b.field("pauseSpawning", &TrafficManager::pauseSpawning);
+  b.field("carsByQuality", &TrafficManager::carsByQuality);
+  b.field("peopleByQuality", &TrafficManager::peopleByQuality);
   b.field("stuckClearAfter", &TrafficManager::stuckClearAfter);
   b.state("liveCars", &TrafficManager::liveCars_);
   b.state("livePeople", &TrafficManager::livePeople_);
   b.state("carsBroughtIn", &TrafficManager::carsBroughtIn_);
+  b.check(&CheckByQuality);
 }
 
 TrafficManager* TrafficManager::Instance() { return FindInstance(instance_); }
@@ -66,6 +85,13 @@ bool TrafficManager::Paused() const {
 }
 
 void TrafficManager::Update() {
+  // The population the graphics quality in force can afford.
+  if (carsByQuality.size() == 3 || peopleByQuality.size() == 3) {
+    const RenderSystem* render = Engine::Current().GetSystem<RenderSystem>();
+    const std::size_t level = static_cast<std::size_t>(std::clamp(render ? render->quality.level : int(RenderQuality::Medium), 0, 2));
+    if (carsByQuality.size() == 3) maxCars = carsByQuality[level];
+    if (peopleByQuality.size() == 3) maxPeople = peopleByQuality[level];
+  }
   liveCars_ = livePeople_ = 0;
   for (const Despawn* d : Engine::Current().FindObjectsOfType<Despawn>()) {
     liveCars_ += d->vehicle && !d->cop;

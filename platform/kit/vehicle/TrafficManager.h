@@ -40,6 +40,10 @@ public:
   float peopleDistanceMin = 35;  // metres from the view point
   float peopleDistanceMax = 100;
   bool pauseSpawning = false;    // no new cars or people (besides while the player is wanted)
+  // Set, three numbers each (low, medium, high graphics quality): maxCars and maxPeople follow
+  // the quality in force (the medium number when there is no renderer); empty, they stay.
+  std::vector<int> carsByQuality;
+  std::vector<int> peopleByQuality;
   float stuckClearAfter = 0;     // seconds a traffic car may stand blocked before it is cleared
                                  // away out of the camera's view and replaced (0: never)
 
