@@ -51,7 +51,7 @@ void CopVehicleAI::Start() {
   // and through the junctions' exits, to a node beside the first one (across the street, or the
   // first one itself). Where the lanes lead no way back, the path itself is driven back.
   std::vector<Transform*> way = PathFinding::LaneRoute(last, firstNode.get(), kBesideFirstNode);
-  if (way.size() >= 2) {
+  if (!way.empty()) {  // a single node: the far end already lies beside the first one
     nodes.clear();
     for (auto it = way.rbegin(); it != way.rend(); ++it) nodes.emplace_back(*it);  // far end last, as planned
   }
