@@ -95,20 +95,52 @@ std::vector<Transform*> PathFinding::LaneRoute(Transform* _from, Transform* _goa
   if (!_from || !_goal) return {};
   const Vec3 goal = _goal->position();
   auto arrived = [&](const Transform* t) { return t == _goal || Distance(t->position(), goal) <= _reach; };
-  // The ways on from a node, in the lanes' own direction.
-  auto onwards = [](const Transform* t) {
+  auto flat = [](Vec3 v) {
+    v.y = 0;
+    return Magnitude(v) > 1e-3f ? Normalized(v) : Vec3(0.0f);
+  };
+  // The way a lane runs at one of its nodes.
+  auto heading = [&](const Transform& t) {
+    const WayPoint* w = t.gameObject().GetComponent<WayPoint>();
+    if (!w) return Vec3(0.0f);
+    if (const Transform* n = w->nextNode.get()) return flat(n->position() - t.position());
+    if (const Transform* p = w->previousNode.get()) return flat(t.position() - p->position());
+    return Vec3(0.0f);
+  };
+  // The ways on from a node in the lanes' own direction: the lane's next node, or over the
+  // junction it leads into to each exit but the one straight back (a turn on the spot at the
+  // crossing, which a car cannot drive). Each step lists the junction it crosses, if any.
+  struct Step {
+    Transform* to;
+    Transform* via;
+  };
+  auto exitsOf = [](const Junction& j) {
     std::vector<Transform*> out;
+    for (int k = 1; k <= std::clamp(j.numberOfExits, 0, 4); ++k)
+      if (Transform* e = j.Exit(k)) out.push_back(e);
+    return out;
+  };
+  auto onwards = [&](Transform* t) {
+    std::vector<Step> out;
     if (const WayPoint* w = t->gameObject().GetComponent<WayPoint>()) {
-      if (Transform* n = w->nextNode.get()) out.push_back(n);
+      Transform* n = w->nextNode.get();
+      if (!n) return out;
+      const Junction* j = n->gameObject().GetComponent<Junction>();
+      if (!j) {
+        out.push_back({n, nullptr});
+        return out;
+      }
+      const Vec3 arriving = heading(*t);
+      for (Transform* e : exitsOf(*j))
+        if (Dot(arriving, heading(*e)) > -0.7071f || e->gameObject().GetComponent<Junction>()) out.push_back({e, n});
     } else if (const Junction* j = t->gameObject().GetComponent<Junction>()) {
-      for (int k = 1; k <= std::clamp(j->numberOfExits, 0, 4); ++k)
-        if (Transform* e = j->Exit(k)) out.push_back(e);
+      for (Transform* e : exitsOf(*j)) out.push_back({e, nullptr});
     }
     return out;
   };
   // Shortest way along the links (the city holds some hundreds of nodes).
   std::map<Transform*, float> cost{{_from, 0.0f}};
-  std::map<Transform*, Transform*> cameFrom;
+  std::map<Transform*, Step> cameFrom;  // to -> {from, the junction crossed}
   using Entry = std::pair<float, Transform*>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
   open.push({0.0f, _from});
@@ -121,17 +153,25 @@ std::vector<Transform*> PathFinding::LaneRoute(Transform* _from, Transform* _goa
       reached = t;
       break;
     }
-    for (Transform* n : onwards(t)) {
-      const float next = c + Distance(t->position(), n->position());
-      auto it = cost.find(n);
+    for (Step step : onwards(t)) {
+      // A junction that is itself the goal (the hero stands on the crossing) ends the way there.
+      if (step.via && arrived(step.via)) step = {step.via, nullptr};
+      const float next = c + Distance(t->position(), step.to->position());
+      auto it = cost.find(step.to);
       if (it != cost.end() && it->second <= next) continue;
-      cost[n] = next;
-      cameFrom[n] = t;
-      open.push({next, n});
+      cost[step.to] = next;
+      cameFrom[step.to] = {t, step.via};
+      open.push({next, step.to});
     }
   }
   std::vector<Transform*> route;
-  for (Transform* t = reached; t; t = t == _from ? nullptr : cameFrom[t]) route.push_back(t);
+  for (Transform* t = reached; t;) {
+    route.push_back(t);
+    if (t == _from) break;
+    const Step back = cameFrom[t];
+    if (back.via) route.push_back(back.via);
+    t = back.to;
+  }
   std::reverse(route.begin(), route.end());
   return route;
 }

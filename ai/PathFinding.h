@@ -26,7 +26,7 @@ public:
 
   // The way a vehicle drives from `_from` to `_goal` keeping to the lanes in their own direction:
   // along the next-node links, and at a junction on to any of its exits (the starts of the lanes
-  // leaving it). It ends at the first node reached within `_reach` of the goal (or the goal
+  // leaving it) but the one straight back the way it came. It ends at the first node reached within `_reach` of the goal (or the goal
   // itself), and is the shortest such way along the links; empty when there is none.
   static std::vector<Transform*> LaneRoute(Transform* _from, Transform* _goal, float _reach);
 

@@ -12,7 +12,7 @@ a test: CI does not run it).
       in how many seeds a police car has begun its stop sequence (CopVehicleAI.stopCheck). With
       --offstart the hero first sprints 2 s up the street, off his start crossing.
 
-Options: --capecity PATH (default build/capecity), --jobs N (default 4), --quality 0|1|2 (the saved
+Options: --capecity PATH (default build/capecity), --assets DIR, --jobs N (default 4), --quality 0|1|2 (the saved
 graphics preset, default: none saved, the game's default).
 """
 import argparse
@@ -39,7 +39,7 @@ def seeds_of(text):
     return out
 
 
-def run(capecity, seed, frames, events, quality):
+def run(capecity, seed, frames, events, quality, assets):
     with tempfile.TemporaryDirectory(prefix="city_life_") as tmp:
         save = os.path.join(tmp, "save")
         os.makedirs(save)
@@ -53,7 +53,7 @@ def run(capecity, seed, frames, events, quality):
         dump = os.path.join(tmp, "dump.json")
         start = time.monotonic()
         subprocess.run([capecity, "--headless", "--scene", "Gameplay", "--frames", str(frames), "--seed", str(seed),
-                        "--save-dir", save, "--input", inp, "--dump", dump],
+                        "--save-dir", save, "--input", inp, "--dump", dump, "--assets", assets],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         wall = time.monotonic() - start
         with open(dump) as f:
@@ -157,14 +157,18 @@ def main():
     ap.add_argument("--capecity", default=os.path.join(ROOT, "build", "capecity"))
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--quality", type=int)
+    ap.add_argument("--assets", help="the assets folder (default: the one beside the runner, else the checkout's)")
     args = ap.parse_args()
+    if not args.assets:
+        beside = os.path.join(os.path.dirname(os.path.abspath(args.capecity)), "assets")
+        args.assets = beside if os.path.isdir(beside) else os.path.join(ROOT, "assets")
 
     if args.mode == "traffic":
         seeds = seeds_of(args.seeds or "0-2")
         frames = int(round(args.seconds / 0.05))
 
         def one(seed):
-            dump, wall = run(args.capecity, seed, frames, [], args.quality)
+            dump, wall = run(args.capecity, seed, frames, [], args.quality, args.assets)
             f = traffic_figures(dump)
             f["msPerFrame"] = 1000 * wall / frames
             return seed, f
@@ -200,7 +204,7 @@ def main():
     frames = kill_frame + 3 + int(60 / 0.05)
 
     def one(seed):
-        dump, _ = run(args.capecity, seed, frames, events, args.quality)
+        dump, _ = run(args.capecity, seed, frames, events, args.quality, args.assets)
         reached = False
         hero = None
         cars = 0

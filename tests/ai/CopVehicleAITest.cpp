@@ -158,7 +158,8 @@ TEST_F(CopVehicleAITest, WithoutANodeNearThePlayerTheCarStaysWhereItWasMade) {
 // In the game's city (its own template, its path finder's numbers), wherever the hero stands and
 // whichever path is drawn, the way a police car is given leads from its start to beside the path's
 // first node along the lanes in their own direction: each step is a lane's next node or one of a
-// junction's exits, never a lane driven backwards against its traffic.
+// junction's exits, never a lane driven backwards against its traffic, and never a turn back on
+// the spot at a crossing.
 TEST(CopVehicleAICity, TheWayBackKeepsToTheLanesInTheirOwnDirection) {
   SceneTestContext world{0.05f};
   world.UseAssets(CAPE_SOURCE_DIR "/assets");
@@ -199,6 +200,14 @@ TEST(CopVehicleAICity, TheWayBackKeepsToTheLanesInTheirOwnDirection) {
           for (int k = 1; k <= j->numberOfExits; ++k) linked = linked || j->Exit(k) == way[i + 1];
         EXPECT_TRUE(linked) << label << ": from " << from.name << " to " << way[i + 1]->gameObject().name
                             << " against the lanes";
+        // Never round on the spot at a crossing, from a lane into the one beside it running back.
+        if (i + 2 < way.size() && from.GetComponent<WayPoint>() && way[i + 1]->gameObject().GetComponent<Junction>()) {
+          const WayPoint* exit = way[i + 2]->gameObject().GetComponent<WayPoint>();
+          if (!exit || !exit->nextNode) continue;
+          Vec3 in = way[i + 1]->position() - way[i]->position(), out = exit->nextNode->position() - way[i + 2]->position();
+          in.y = out.y = 0;
+          EXPECT_GT(Dot(Normalized(in), Normalized(out)), -0.7071f) << label << ": a turn back over " << way[i + 1]->gameObject().name;
+        }
       }
       const Json first = cop->type().FindField("firstNode")->write(*cop);
       ASSERT_TRUE(first.is_string()) << label;

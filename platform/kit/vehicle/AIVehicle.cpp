@@ -16,6 +16,7 @@ namespace cape {
 
 namespace {
 constexpr float kSweepRadius = 0.6f;  // metres: the ball swept ahead of the bumper
+constexpr float kStopLineReach = 2;   // metres: a stop-line node counts as reached this close
 }  // namespace
 
 CAPE_REGISTER(AIVehicle) {
@@ -163,7 +164,11 @@ void AIVehicle::Drive() {
     if (!node) break;
     Vec3 d = node->position() - self.position();
     d.y = 0;
-    if (Magnitude(d) >= nodeReachDistance) break;
+    // A lane's last node (its stop line) is driven up to closely: the way over the crossing
+    // starts there, and starting it early cuts the corner over the kerb.
+    const WayPoint* w = node->gameObject().GetComponent<WayPoint>();
+    const bool stopLine = w && w->nextNode && w->nextNode->gameObject().GetComponent<Junction>();
+    if (Magnitude(d) >= (stopLine ? std::min(nodeReachDistance, kStopLineReach) : nodeReachDistance)) break;
     NextNode();
   }
   // Past its exit node and clear of the crossing whose right of way it holds: give it back.
