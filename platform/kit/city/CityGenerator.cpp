@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/kit/vehicle/Junction.h"
 #include "platform/kit/vehicle/SidewalkPoint.h"
@@ -75,6 +76,60 @@ constexpr float kParkedHalfLength = 2.3f;
 constexpr float kTurnRoom = 14.0f;
 constexpr float kCornerClear = 6.0f;
 }  // namespace
+
+Ref<CityGenerator> CityGenerator::instance_;
+
+CityGenerator* CityGenerator::Instance() { return FindInstance(instance_); }
+
+namespace {
+// The block interval along one axis holding `a` (lines ascending, blocks between them).
+bool InBlock(const std::vector<float>& lines, float half, float a) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (a >= lines[i] + half && a <= lines[i + 1] - half) return true;
+  return false;
+}
+// `a` clamped into the nearest block interval, `inset` in from its edges.
+float IntoBlock(const std::vector<float>& lines, float half, float inset, float a) {
+  float best = a, bestD = 1e30f;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const float lo = lines[i] + half + inset, hi = lines[i + 1] - half - inset;
+    const float c = std::clamp(a, lo, std::max(lo, hi));
+    if (std::abs(c - a) < bestD) {
+      bestD = std::abs(c - a);
+      best = c;
+    }
+  }
+  return best;
+}
+}  // namespace
+
+bool CityGenerator::Walkable(Vec3 world) const {
+  const Vec3 p = transform().InverseTransformPoint(world);
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float half = streetWidth * 0.5f;
+  const bool bx = InBlock(xs, half, p.x), bz = InBlock(zs, half, p.z);
+  if (bx && bz) return true;
+  // A zebra lies across the street at each end of a stretch, 0.5 to 3.5 m past the crossing.
+  auto onZebra = [&](float across, float along, const std::vector<float>& acrossLines, const std::vector<float>& alongLines) {
+    bool onStreet = false;
+    for (float l : acrossLines) onStreet = onStreet || std::abs(across - l) <= half;  // kerb to kerb
+    if (!onStreet) return false;
+    for (float l : alongLines) {
+      const float d = std::abs(along - l) - half;
+      if (d >= 0.5f && d <= 3.5f) return true;
+    }
+    return false;
+  };
+  return (bz && onZebra(p.x, p.z, xs, zs)) || (bx && onZebra(p.z, p.x, zs, xs));
+}
+
+Vec3 CityGenerator::NearestSidewalk(Vec3 world) const {
+  Vec3 p = transform().InverseTransformPoint(world);
+  const float half = streetWidth * 0.5f, inset = std::min(1.0f, static_cast<float>(blockSize) * 0.25f);
+  p.x = IntoBlock(StreetLines(blocksX), half, inset, p.x);
+  p.z = IntoBlock(StreetLines(blocksZ), half, inset, p.z);
+  return transform().TransformPoint(p);
+}
 
 std::vector<float> CityGenerator::StreetLines(int blocks) const {
   const float pitch = blockSize + streetWidth;
