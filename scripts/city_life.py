@@ -12,6 +12,10 @@ a test: CI does not run it).
       in how many seeds a police car has begun its stop sequence (CopVehicleAI.stopCheck). With
       --offstart the hero first sprints 2 s up the street, off his start crossing.
 
+  scripts/city_life.py wanted [--seeds 0-7] [--stars 1] [--seconds 20]
+      the kills that light the given stars at frame 50 (called on /Traffic), the hero standing
+      still at his start: in how many seeds he is still alive after the given time, his health.
+
 Options: --capecity PATH (default build/capecity), --assets DIR, --jobs N (default 4), --quality 0|1|2 (the saved
 graphics preset, default: none saved, the game's default).
 """
@@ -150,7 +154,8 @@ def traffic_figures(dump):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("mode", choices=["traffic", "police"])
+    ap.add_argument("mode", choices=["traffic", "police", "wanted"])
+    ap.add_argument("--stars", type=int, default=1)
     ap.add_argument("--seeds")
     ap.add_argument("--seconds", type=float, default=120)
     ap.add_argument("--offstart", action="store_true")
@@ -184,6 +189,28 @@ def main():
                 tot[k] += f[k]
         print(f"TOTAL after {args.seconds:.0f} s: cars moving {tot['moving']}/{tot['cars']}, "
               f"wanderers on sidewalks {tot['onWalk']}/{tot['wanderers']}")
+        return
+
+    if args.mode == "wanted":
+        seeds = seeds_of(args.seeds or "0-7")
+        kills = sum([3, 2, 3, 3, 4][:args.stars])
+        events = [{"frame": 50 + k, "call": "/Traffic", "component": "WantedLevelManager",
+                   "method": "UpdateWantedLevel", "args": []} for k in range(kills)]
+        frames = 50 + kills + int(args.seconds / 0.05)
+
+        def one_wanted(seed):
+            dump, _ = run(args.capecity, seed, frames, events, args.quality, args.assets)
+            for o in dump["objects"]:
+                if o["path"] == "/Player":
+                    h = comp(o, "PlayerHealthManager")
+                    return seed, h["isAlive"], h["health"]
+            return seed, False, 0
+
+        with ThreadPoolExecutor(args.jobs) as pool:
+            results = list(pool.map(one_wanted, seeds))
+        alive = sum(1 for _, a, _ in results if a)
+        print(" ".join(f"{seed}:{h:.0f}" for seed, _, h in results))
+        print(f"TOTAL: {args.stars} star(s), standing still: alive after {args.seconds:.0f} s in {alive} of {len(seeds)} seeds")
         return
 
     seeds = seeds_of(args.seeds or "0-23")
