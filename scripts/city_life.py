@@ -48,10 +48,14 @@ def run(capecity, seed, frames, events, quality, assets):
         save = os.path.join(tmp, "save")
         os.makedirs(save)
         all_events = list(events)
-        if quality is not None:
-            all_events.insert(0, {"frame": 0, "call": "/GameManager", "component": "PlayerPrefsManager",
-                                  "method": "SetPrefs", "args": ["SettingsGraphicsPreset", quality]})
         inp = os.path.join(tmp, "input.json")
+        if quality is not None:
+            # The graphics preset is read when the game starts: a first short run stores it.
+            with open(inp, "w") as f:
+                json.dump({"events": [{"frame": 0, "call": "/GameManager", "component": "PlayerPrefsManager",
+                                       "method": "SetPrefs", "args": ["SettingsGraphicsPreset", quality]}]}, f)
+            subprocess.run([capecity, "--headless", "--scene", "Gameplay", "--frames", "2", "--save-dir", save, "--input", inp,
+                            "--assets", assets], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         with open(inp, "w") as f:
             json.dump({"events": all_events}, f)
         dump = os.path.join(tmp, "dump.json")
