@@ -46,14 +46,22 @@ void CopVehicleAI::Start() {
   const float b = static_cast<float>(random.RangeInclusive(-2, 1));
   Transform* last = nodes.back().get();
   if (last) transform().setPosition(last->position() + Vec3(a, kSpawnHeight, b));
-  // Facing the way back along the path, so that the drive does not begin with a turn on the spot.
+  firstNode = nodes.front();
+  // The way back is driven on the lanes that lead towards the player, each in its own direction
+  // and through the junctions' exits, to a node beside the first one (across the street, or the
+  // first one itself). Where the lanes lead no way back, the path itself is driven back.
+  std::vector<Transform*> way = PathFinding::LaneRoute(last, firstNode.get(), kBesideFirstNode);
+  if (!way.empty()) {  // a single node: the far end already lies beside the first one
+    nodes.clear();
+    for (auto it = way.rbegin(); it != way.rend(); ++it) nodes.emplace_back(*it);  // far end last, as planned
+  }
+  // Facing the way it drives first, so that the drive does not begin with a turn on the spot.
   if (nodes.size() >= 2 && last)
     if (Transform* towards = nodes[nodes.size() - 2].get()) {
       Vec3 d = towards->position() - last->position();
       d.y = 0;
       if (Magnitude(d) > 0.01f) transform().setRotation(Euler(0, std::atan2(d.x, d.z) * Rad2Deg, 0));
     }
-  firstNode = nodes.front();
   if (AIVehicle* ai = aiVehicle.get()) ai->currentNode = nodes.back();
   nodes.pop_back();
 }

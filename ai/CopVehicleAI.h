@@ -1,7 +1,8 @@
 #pragma once
 // The controller of a police car. Before its first frame it plans a road path from the player
-// outwards, puts the car at the far end of it and hands the path to the AI driver, which
-// drives it back towards the player. Within kBrakeDistance of the path's first node (the one
+// outwards, puts the car at the far end of it and hands the way back to the AI driver: along the
+// lanes that lead towards the player, each in its own direction (the path itself, driven back,
+// where the lanes offer no way). Within kBrakeDistance of the path's first node (the one
 // nearest the player) the car brakes for good, and a short sequence lets the officer at the
 // wheel get out and sets him on the player.
 #include <vector>
@@ -32,6 +33,7 @@ public:
   static constexpr float kDoorWait = 1;           // seconds more before a car's officer gets out
   static constexpr float kGetOutWait = 3;         // seconds for getting out before he attacks
   static constexpr float kSpawnHeight = 2;        // metres above the far node
+  static constexpr float kBesideFirstNode = 8;    // metres: the way back ends this near the first node
 
 private:
   Routine StopSequence();

@@ -1,6 +1,8 @@
 #include "ai/PathFinding.h"
 
 #include <algorithm>
+#include <map>
+#include <queue>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -87,6 +89,91 @@ std::vector<Transform*> PathFinding::GetPathNodes(Transform* _target, bool _othe
     }
   }
   return path;
+}
+
+std::vector<Transform*> PathFinding::LaneRoute(Transform* _from, Transform* _goal, float _reach) {
+  if (!_from || !_goal) return {};
+  const Vec3 goal = _goal->position();
+  auto arrived = [&](const Transform* t) { return t == _goal || Distance(t->position(), goal) <= _reach; };
+  auto flat = [](Vec3 v) {
+    v.y = 0;
+    return Magnitude(v) > 1e-3f ? Normalized(v) : Vec3(0.0f);
+  };
+  // The way a lane runs at one of its nodes.
+  auto heading = [&](const Transform& t) {
+    const WayPoint* w = t.gameObject().GetComponent<WayPoint>();
+    if (!w) return Vec3(0.0f);
+    if (const Transform* n = w->nextNode.get()) return flat(n->position() - t.position());
+    if (const Transform* p = w->previousNode.get()) return flat(t.position() - p->position());
+    return Vec3(0.0f);
+  };
+  // The ways on from a node in the lanes' own direction: the lane's next node, or over the
+  // junction it leads into to each exit but the one straight back (a turn on the spot at the
+  // crossing, which a car cannot drive). Each step lists the junction it crosses, if any.
+  struct Step {
+    Transform* to;
+    Transform* via;
+  };
+  auto exitsOf = [](const Junction& j) {
+    std::vector<Transform*> out;
+    for (int k = 1; k <= std::clamp(j.numberOfExits, 0, 4); ++k)
+      if (Transform* e = j.Exit(k)) out.push_back(e);
+    return out;
+  };
+  auto onwards = [&](Transform* t) {
+    std::vector<Step> out;
+    if (const WayPoint* w = t->gameObject().GetComponent<WayPoint>()) {
+      Transform* n = w->nextNode.get();
+      if (!n) return out;
+      const Junction* j = n->gameObject().GetComponent<Junction>();
+      if (!j) {
+        out.push_back({n, nullptr});
+        return out;
+      }
+      const Vec3 arriving = heading(*t);
+      for (Transform* e : exitsOf(*j))
+        if (Dot(arriving, heading(*e)) > -0.7071f || e->gameObject().GetComponent<Junction>()) out.push_back({e, n});
+    } else if (const Junction* j = t->gameObject().GetComponent<Junction>()) {
+      for (Transform* e : exitsOf(*j)) out.push_back({e, nullptr});
+    }
+    return out;
+  };
+  // Shortest way along the links (the city holds some hundreds of nodes).
+  std::map<Transform*, float> cost{{_from, 0.0f}};
+  std::map<Transform*, Step> cameFrom;  // to -> {from, the junction crossed}
+  using Entry = std::pair<float, Transform*>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  open.push({0.0f, _from});
+  Transform* reached = nullptr;
+  while (!open.empty()) {
+    auto [c, t] = open.top();
+    open.pop();
+    if (c > cost[t]) continue;
+    if (arrived(t)) {
+      reached = t;
+      break;
+    }
+    for (Step step : onwards(t)) {
+      // A junction that is itself the goal (the hero stands on the crossing) ends the way there.
+      if (step.via && arrived(step.via)) step = {step.via, nullptr};
+      const float next = c + Distance(t->position(), step.to->position());
+      auto it = cost.find(step.to);
+      if (it != cost.end() && it->second <= next) continue;
+      cost[step.to] = next;
+      cameFrom[step.to] = {t, step.via};
+      open.push({next, step.to});
+    }
+  }
+  std::vector<Transform*> route;
+  for (Transform* t = reached; t;) {
+    route.push_back(t);
+    if (t == _from) break;
+    const Step back = cameFrom[t];
+    if (back.via) route.push_back(back.via);
+    t = back.to;
+  }
+  std::reverse(route.begin(), route.end());
+  return route;
 }
 
 }  // namespace cape

@@ -24,6 +24,12 @@ public:
   // along the previous-node links otherwise. Empty when no start node is found.
   std::vector<Transform*> GetPathNodes(Transform* _target, bool _otherSide);
 
+  // The way a vehicle drives from `_from` to `_goal` keeping to the lanes in their own direction:
+  // along the next-node links, and at a junction on to any of its exits (the starts of the lanes
+  // leaving it) but the one straight back the way it came. It ends at the first node reached within `_reach` of the goal (or the goal
+  // itself), and is the shortest such way along the links; empty when there is none.
+  static std::vector<Transform*> LaneRoute(Transform* _from, Transform* _goal, float _reach);
+
   // The search radius doubles at most this many times (a factor of 65536) before FindNode gives
   // up, so a scene without node colliders ends its search.
   static constexpr int kMaxRadiusDoublings = 16;

@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/kit/character/ThirdPersonCharacter.h"
 #include "platform/kit/ragdoll/Ragdoll.h"
+#include "platform/kit/vehicle/Despawn.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -69,8 +70,13 @@ void NPCHealthManager::DeathSteps() {
       Instantiate(cashPickup, at + Vec3(rx, 0.1f, rz), Quat(1, 0, 0, 0));
     }
   }
-  // The city's kit has no despawn component or pedestrian count yet: every person counts as a
-  // pedestrian, whose count the kit keeps.
+  // A police officer's death (on foot or at the wheel of his car) frees his place, so the wanted
+  // level can send another. His despawn mark goes, so that clearing the body, or the car he sits
+  // in, does not count him a second time.
+  if (Despawn* despawn = GetComponent<Despawn>(); despawn && despawn->cop) {
+    despawn->cop = false;
+    CityReports::LowerWantedCount("currentNumberOfCopNpcsInScene");
+  }
   if (!killedByCity_) CityReports::ReportKill();  // crossfire among the police is no crime of the player's
   OnDie.Invoke();
   Destroy(&gameObject(), kBodyRemovalDelay);

@@ -10,6 +10,7 @@
 #include "platform/kit/vehicle/AIVehicle.h"
 #include "platform/kit/vehicle/BikeController.h"
 #include "platform/kit/vehicle/CarController.h"
+#include "platform/kit/vehicle/Despawn.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "vehicles/BikeComponents.h"
@@ -73,7 +74,11 @@ void VehicleHealthManager::GetDamage(float amount, Transform* attacker) {
   if (explosionSound) PlayDestroySound();
   if (destroyedMaterial) ChangeMaterial();
   OnDie.Invoke();
-  if (FindComponentByType(gameObject(), "CopVehicleAI")) CityReports::LowerWantedCount("currentNumberOfCopVehiclesInScene");
+  if (FindComponentByType(gameObject(), "CopVehicleAI")) {
+    CityReports::LowerWantedCount("currentNumberOfCopVehiclesInScene");
+    // Counted now: clearing the wreck away later must not count it again.
+    if (Despawn* despawn = GetComponent<Despawn>()) despawn->cop = false;
+  }
   if (!killedByCity_) CityReports::ReportKill();  // wrecked by police fire: no crime of the player's
   KillOccupant();
   Destroy(&gameObject(), kWreckRemovalDelay);
@@ -116,24 +121,20 @@ void VehicleHealthManager::TakeOutOfTraffic() {
 }
 
 void VehicleHealthManager::KillOccupant() {
-  // The seat is the `sitPoint` of the vehicle's CarComponents (else BikeComponents) record;
-  // whoever sits there is the first thing below it that can be hurt.
-  for (const char* record : {"CarComponents", "BikeComponents"}) {
-    Component* c = FindComponentByType(gameObject(), record);
-    if (!c) continue;
-    const FieldInfo* f = c->type().FindField("sitPoint");
-    const Json path = f && f->write ? f->write(*c) : Json();
-    GameObject* seat = path.is_string() ? Engine::Current().FindObject(path.get<std::string>()) : nullptr;
-    if (!seat) return;
-    std::vector<Component*> below;
-    seat->GetComponentsInChildren<Component>(below, true);
-    for (Component* comp : below)
-      if (auto* d = dynamic_cast<IDamageable*>(comp)) {
-        d->GetDamage(kOccupantDamage, &transform());
-        return;
-      }
-    return;
-  }
+  // The seat is the `sitPoint` of the vehicle's CarComponents (else BikeComponents) record, taken
+  // as the reference it is (every police car has the same name, so its path names another car's
+  // seat); whoever sits there is the first thing below it that can be hurt.
+  Transform* seat = nullptr;
+  if (const CarComponents* car = GetComponent<CarComponents>()) seat = car->sitPoint.get();
+  else if (const BikeComponents* bike = GetComponent<BikeComponents>()) seat = bike->sitPoint.get();
+  if (!seat) return;
+  std::vector<Component*> below;
+  seat->gameObject().GetComponentsInChildren<Component>(below, true);
+  for (Component* comp : below)
+    if (auto* d = dynamic_cast<IDamageable*>(comp)) {
+      d->GetDamage(kOccupantDamage, &transform());
+      return;
+    }
 }
 
 }  // namespace cape

@@ -5,6 +5,7 @@
 
 #include "ai/AIAgent.h"
 #include "ai/AIBehaviour.h"
+#include "platform/kit/city/CityGenerator.h"
 #include "tests/kit/CharacterFixture.h"
 
 namespace cape::test {
@@ -15,8 +16,8 @@ constexpr int kPeopleLayer = 17;
 class AIAgentTest : public CharacterFixture {
 protected:
   // A walker of the given temper at the origin facing +Z, the player at `playerAt`.
-  void Person(int aggression, Vec3 playerAt, float stopDistance = 1) {
-    SpawnCharacter();
+  void Person(int aggression, Vec3 playerAt, float stopDistance = 1, Vec3 feet = Vec3(0.0f)) {
+    SpawnCharacter(feet);
     driver->set_enabled(false);
     character->gameObject().layer = kPeopleLayer;
     player = world.Spawn("Player");
@@ -131,6 +132,72 @@ TEST_F(AIAgentTest, TurnsAwayFromWhatTheRaysTouch) {
     Clear();
     for (GameObject* b : boxes) b->SetActive(false);
   }
+}
+
+
+// In a generated city (its layout only: blocks of 36 m between streets 14 m wide, on lines at
+// -50, 0 and 50) a walker keeps to the sidewalks and crosses on the zebras; running away takes the
+// straight way over the road.
+TEST_F(AIAgentTest, WalkersKeepToTheSidewalksAndCrossOnTheZebras) {
+  auto* city = world.SpawnWith<CityGenerator>("City");
+  city->blocksX = 2;
+  city->blocksZ = 2;
+  struct Case {
+    const char* what;
+    Vec3 feet, playerAt;
+    AgentState state;
+    bool staysOnTheWalk;
+    float endXBelow;  // where it ends up along X (the road lies between x -7 and 7)
+    float endXAbove;
+  } cases[] = {
+      {"a walker at the kerb walks on along it", {8, 0, 15}, {40, 0, 15}, AgentState::Normal, true, 8.5f, 6.5f},
+      {"a walker at a zebra crosses the street on it", {8, 0, 9}, {40, 0, 9}, AgentState::Normal, true, -7, -40},
+      {"a walker on the road goes back to the sidewalk", {3, 0, 25}, {40, 0, 40}, AgentState::Normal, false, 100, 6.5f},
+      {"a runner crosses the road anywhere", {8, 0, 25}, {40, 0, 25}, AgentState::Insane, false, -7, -40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Person(0, c.playerAt, 1, c.feet);
+    mind->agentCurrentState = c.state;
+    bool offTheWalk = false;
+    float travelled = 0;
+    Vec3 last = character->transform().position();
+    for (int frame = 0; frame < 400; ++frame) {
+      world.Step();
+      const Vec3 at = character->transform().position();
+      travelled += Distance(at, last);
+      last = at;
+      if (frame > 40) offTheWalk = offTheWalk || !city->Walkable(at);  // a walker starting on the road has 2 s
+    }
+    EXPECT_EQ(!offTheWalk, c.staysOnTheWalk);
+    EXPECT_LT(last.x, c.endXBelow);
+    EXPECT_GT(last.x, c.endXAbove);
+    EXPECT_GT(travelled, 5) << "it walks on, not stuck at the kerb";
+    if (c.state == AgentState::Normal) EXPECT_TRUE(city->Walkable(last));
+    Clear();
+  }
+}
+
+// What the walkers read of the layout: the block squares and the zebras, not the carriageway.
+TEST(CityWalkable, BlocksAndZebrasAreWalkedOnAndTheRoadIsNot) {
+  SceneTestContext world{0.02f};
+  auto* city = world.SpawnWith<CityGenerator>("City");
+  city->blocksX = 2;
+  city->blocksZ = 2;
+  struct Case {
+    Vec3 at;
+    bool walkable;
+  } cases[] = {
+      {{25, 0, 25}, true},   {{7.2f, 0, 25}, true},  {{6.8f, 0, 25}, false}, {{0, 0, 25}, false},
+      {{0, 0, 9}, true},     {{5, 0, 8}, true},      {{0, 0, 7.2f}, false},  {{0, 0, 11}, false},
+      {{6.5f, 0, 9}, true}, {{25, 0, 41}, true},    {{25, 0, -45}, false},  {{0, 0, 0}, false},
+      {{-45, 0, -9}, true},  {{-60, 0, 25}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(city->Walkable(c.at), c.walkable) << c.at.x << ", " << c.at.z;
+  const Vec3 back = city->NearestSidewalk(Vec3(3, 0, 25));
+  EXPECT_TRUE(city->Walkable(back));
+  EXPECT_NEAR(back.x, 8, 1e-3f);
+  EXPECT_NEAR(back.z, 25, 1e-3f);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "ai/CopVehicleAI.h"
 #include "ai/PathFinding.h"
 #include "platform/core/Random.h"
+#include "platform/data/AssetDatabase.h"
+#include "platform/data/Template.h"
 #include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/Junction.h"
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/support/SceneTestContext.h"
@@ -149,6 +152,72 @@ TEST_F(CopVehicleAITest, WithoutANodeNearThePlayerTheCarStaysWhereItWasMade) {
   EXPECT_TRUE(cop->nodes.empty());
   EXPECT_EQ(ai->currentNode.get(), nullptr);
   EXPECT_FALSE(ai->forceBrake);
+}
+
+
+// In the game's city (its own template, its path finder's numbers), wherever the hero stands and
+// whichever path is drawn, the way a police car is given leads from its start to beside the path's
+// first node along the lanes in their own direction: each step is a lane's next node or one of a
+// junction's exits, never a lane driven backwards against its traffic, and never a turn back on
+// the spot at a crossing.
+TEST(CopVehicleAICity, TheWayBackKeepsToTheLanesInTheirOwnDirection) {
+  SceneTestContext world{0.05f};
+  world.UseAssets(CAPE_SOURCE_DIR "/assets");
+  ReadContext ctx;
+  ASSERT_TRUE(Instantiate(AssetDatabase::Current().LoadTemplate("templates/City.json", ctx)));
+  auto* finder = world.SpawnWith<PathFinding>("PathFinding");
+  finder->nodeDetectionRadius = 20;
+  finder->pathLength = 12;
+  finder->nodeLayer = LayerMask{1 << kNodeLayer};
+  GameObject* player = world.Spawn("Player");
+  player->tag = "Player";
+  world.Step();
+  struct Stand {
+    const char* name;
+    Vec3 at;
+    float yaw;
+  } stands[] = {{"on the start crossing", {0, 0, 0}, 30}, {"mid-block on a sidewalk", {8.5f, 0.15f, 25}, 270},
+                {"mid-block facing the buildings", {-8.5f, 0.15f, -30}, 270}, {"by the city's edge", {96, 0, 40}, 0}};
+  int checked = 0;
+  for (const Stand& stand : stands)
+    for (int seed = 0; seed < 24; ++seed) {
+      player->transform().setPosition(stand.at);
+      player->transform().setRotation(Euler(0, stand.yaw, 0));
+      Random::Current().Seed(static_cast<std::uint64_t>(seed));
+      GameObject* car = world.Spawn("PoliceCar");
+      auto* ai = car->AddComponent<AIVehicle>();
+      auto* cop = car->AddComponent<CopVehicleAI>();
+      world.Step();
+      const std::string label = std::string(stand.name) + ", seed " + std::to_string(seed);
+      ASSERT_NE(ai->currentNode.get(), nullptr) << label;
+      std::vector<Transform*> way{ai->currentNode.get()};
+      for (auto it = cop->nodes.rbegin(); it != cop->nodes.rend(); ++it) way.push_back(it->get());
+      for (std::size_t i = 0; i + 1 < way.size(); ++i) {
+        const GameObject& from = way[i]->gameObject();
+        bool linked = false;
+        if (const WayPoint* w = from.GetComponent<WayPoint>()) linked = w->nextNode.get() == way[i + 1];
+        if (const Junction* j = from.GetComponent<Junction>())
+          for (int k = 1; k <= j->numberOfExits; ++k) linked = linked || j->Exit(k) == way[i + 1];
+        EXPECT_TRUE(linked) << label << ": from " << from.name << " to " << way[i + 1]->gameObject().name
+                            << " against the lanes";
+        // Never round on the spot at a crossing, from a lane into the one beside it running back.
+        if (i + 2 < way.size() && from.GetComponent<WayPoint>() && way[i + 1]->gameObject().GetComponent<Junction>()) {
+          const WayPoint* exit = way[i + 2]->gameObject().GetComponent<WayPoint>();
+          if (!exit || !exit->nextNode) continue;
+          Vec3 in = way[i + 1]->position() - way[i]->position(), out = exit->nextNode->position() - way[i + 2]->position();
+          in.y = out.y = 0;
+          EXPECT_GT(Dot(Normalized(in), Normalized(out)), -0.7071f) << label << ": a turn back over " << way[i + 1]->gameObject().name;
+        }
+      }
+      const Json first = cop->type().FindField("firstNode")->write(*cop);
+      ASSERT_TRUE(first.is_string()) << label;
+      const Transform* firstNode = &world.engine.FindObject(first.get<std::string>())->transform();
+      EXPECT_LE(Distance(way.back()->position(), firstNode->position()), CopVehicleAI::kBesideFirstNode) << label;
+      world.engine.Destroy(car);
+      world.Step();
+      ++checked;
+    }
+  EXPECT_EQ(checked, 96);
 }
 
 }  // namespace

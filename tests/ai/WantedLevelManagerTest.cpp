@@ -12,6 +12,7 @@
 #include "missions/My_Level.h"
 #include "missions/ObjectiveManager.h"
 #include "platform/audio/MusicCrossfade.h"
+#include "platform/kit/vehicle/TrafficManager.h"
 #include "platform/render/Camera.h"
 #include "shell/PlayerPrefsManager.h"
 #include "tests/support/LoadError.h"
@@ -189,6 +190,57 @@ TEST(WantedLevelManager, TheCapIsTestedOnlyWhenARunBegins) {
   rig.world.RunSeconds(14);
   EXPECT_EQ(rig.Named("Officer").size(), 8u);
   EXPECT_EQ(rig.wanted->currentNumberOfCopNpcsInScene, 5);
+}
+
+// Dead police leave their places to new ones: an officer shot on foot, and a police car wrecked
+// with its driver at the wheel, each lower the counts once, also when the body and the wreck are
+// cleared away later; the next run then sends others.
+TEST(WantedLevelManager, DeadPoliceLowerTheCountsOnceAndAreReplaced) {
+  WantedRig rig({Level(1, 1, 1, 600)});
+  rig.wanted->copNpc = {TemplateRef{FixtureTemplate("templates/TestOfficer.json", R"({"name": "Officer", "components": [
+      {"type": "AIBehaviour"}, {"type": "DriveVehicle"}, {"type": "NPCHealthManager", "fields": {"maxHealth": 30}},
+      {"type": "Despawn", "fields": {"human": true, "cop": true, "clearDistance": 100}}]})")}};
+  rig.wanted->copVehicles = {TemplateRef{FixtureTemplate("templates/TestPoliceCar.json", R"({"name": "PoliceCar", "position": [40, 0, -60],
+      "components": [{"type": "VehicleHealthManager", "fields": {"maxHealth": 100}}, {"type": "CopVehicleAI"},
+        {"type": "CarComponents", "fields": {"sitPoint": "/PoliceCar/Seat"}},
+        {"type": "Despawn", "fields": {"vehicle": true, "cop": true, "clearDistance": 100}}],
+      "children": [{"name": "Seat", "children": [{"name": "Driver", "components": [
+        {"type": "NPCHealthManager", "fields": {"maxHealth": 30}},
+        {"type": "Despawn", "fields": {"human": true, "cop": true, "clearDistance": 100}}]}]}]})")}};
+  // The traffic kit clears what is far from its camera and reports the police it clears.
+  auto* traffic = rig.world.Add<TrafficManager>(&rig.wanted->gameObject());
+  GameObject* camera = rig.Named("MainCamera")[0];
+  traffic->playerCamera = camera;
+  rig.Kill();
+  rig.world.RunSeconds(2.5f);
+  ASSERT_EQ(rig.Named("Officer").size(), 1u);
+  ASSERT_EQ(rig.Named("PoliceCar").size(), 1u);
+  ASSERT_EQ(rig.wanted->currentNumberOfCopNpcsInScene, 2);
+  ASSERT_EQ(rig.wanted->currentNumberOfCopVehiclesInScene, 1);
+
+  rig.Named("Officer")[0]->GetComponent<NPCHealthManager>()->GetDamage(1000, nullptr);
+  EXPECT_EQ(rig.wanted->currentNumberOfCopNpcsInScene, 1) << "an officer shot on foot";
+  GameObject* car = rig.Named("PoliceCar")[0];
+  car->GetComponent<VehicleHealthManager>()->GetDamage(1000, nullptr);
+  EXPECT_FALSE(rig.Named("Driver")[0]->GetComponent<NPCHealthManager>()->isAlive()) << "killed in his seat";
+  EXPECT_EQ(rig.wanted->currentNumberOfCopNpcsInScene, 0) << "the driver killed in his car";
+  EXPECT_EQ(rig.wanted->currentNumberOfCopVehiclesInScene, 0);
+
+  // Far from the camera the body and the wreck are cleared: they were counted already.
+  const Vec3 home = camera->transform().position();
+  camera->transform().setPosition(home + Vec3(1000, 0, 0));
+  rig.world.RunSeconds(1);
+  EXPECT_TRUE(rig.Named("PoliceCar").empty());
+  EXPECT_EQ(rig.wanted->currentNumberOfCopNpcsInScene, 0);
+  EXPECT_EQ(rig.wanted->currentNumberOfCopVehiclesInScene, 0);
+
+  // The next run (10 s after the first) sends an officer and a car again.
+  camera->transform().setPosition(home);
+  rig.world.RunSeconds(11);
+  EXPECT_EQ(rig.Named("Officer").size(), 1u);
+  EXPECT_EQ(rig.Named("PoliceCar").size(), 1u);
+  EXPECT_EQ(rig.wanted->currentNumberOfCopNpcsInScene, 2);
+  EXPECT_EQ(rig.wanted->currentNumberOfCopVehiclesInScene, 1);
 }
 
 TEST(WantedLevelManager, CoolDownDropsTheLevelStepByStep) {

@@ -4,6 +4,7 @@
 // 30 s later.
 #include "platform/audio/AudioSource.h"
 #include "platform/render/MeshRenderer.h"
+#include "vehicles/CarComponents.h"
 #include "tests/combat/CombatFixture.h"
 
 namespace cape::test {
@@ -68,6 +69,29 @@ TEST_F(VehicleHealthManagerTest, TheExplosionThrowsTheWreckBurnsItsLookAndRemove
   EXPECT_TRUE(wreck);
   world.RunSeconds(0.2f);
   EXPECT_FALSE(wreck);
+}
+
+// Every police car is a root of the same name, so the seat's path names the first car's seat:
+// the explosion must reach the one sitting in its own seat, and nobody in the other car.
+TEST_F(VehicleHealthManagerTest, TheExplosionHurtsWhoeverSitsInItsOwnSeatAmongCarsOfOneName) {
+  auto seated = [&](Vec3 at) {
+    VehicleHealthManager* car = SpawnCar("PoliceCar", at);
+    GameObject* seat = car->gameObject().AddChild(std::make_unique<GameObject>("Seat"));
+    car->gameObject().AddComponent<CarComponents>()->sitPoint = &seat->transform();
+    HitRecorder* driver = SpawnProbe("Officer", at + Vec3(0, 0.5f, 0));
+    driver->transform().SetParent(&seat->transform(), true);
+    return std::pair{car, driver};
+  };
+  auto [first, firstDriver] = seated({0, 0, 0});
+  auto [second, secondDriver] = seated({20, 0, 0});
+  world.Step(2);
+  second->GetDamage(150, nullptr);
+  ASSERT_FALSE(second->isAlive());
+  ASSERT_EQ(secondDriver->hits.size(), 1u);
+  EXPECT_FLOAT_EQ(secondDriver->hits[0], VehicleHealthManager::kOccupantDamage);
+  EXPECT_EQ(secondDriver->attackers[0], "PoliceCar");
+  EXPECT_TRUE(firstDriver->hits.empty());
+  EXPECT_TRUE(first->isAlive());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The city generator: a crossing at the origin with clear streets out to the boundary wall,
 // buildings only inside their blocks and within their height range, and a city that repeats
 // with its seed; roads of two lanes, one each way on the right, whose nodes lead from junction to
-// junction.
+// junction; parked cars of the game's own city clear of the lanes and of the turns into them.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -16,6 +16,7 @@
 #include "platform/kit/vehicle/SidewalkPoint.h"
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "tests/support/SceneTestContext.h"
 #include "tests/support/TempAssets.h"
@@ -288,6 +289,101 @@ TEST_F(CityGeneratorTest, RoadsRunTwoWayFromJunctionToJunction) {
   }
   EXPECT_EQ(laneEnds.size(), 24u) << "one end node for each lane of each stretch";
   EXPECT_GT(world.engine.FindObjectsOfType<SidewalkPoint>().size(), 0u);
+}
+
+
+// The game's city (its own template and cars), as it is and crowded with parked cars at other
+// seeds: no two parked cars in one place, and every parked car's body keeps out of the lane beside it, out of the first stretch of each
+// lane (where cars turning in from the crossing swing out towards the kerb) and off every path
+// over a crossing from a lane's end to a junction's exit.
+TEST(CityParking, ParkedCarsStandClearOfTheLanesAndOfTheTurnsIntoThem) {
+  struct Case {
+    int seed, cars;
+  } cases[] = {{-1, -1}, {1, 70}, {23, 70}, {4242, 70}};  // -1: as the template has it
+  for (const Case& c : cases) {
+    SceneTestContext world{0.02f};
+    world.UseAssets(CAPE_SOURCE_DIR "/assets");
+    ReadContext ctx;
+    TemplateRef game = AssetDatabase::Current().LoadTemplate("templates/City.json", ctx);
+    ASSERT_TRUE(game);
+    auto t = std::make_shared<Template>(*game.asset);
+    Json& fields = t->data["components"][0]["fields"];
+    if (c.seed >= 0) fields["seed"] = c.seed;
+    if (c.cars >= 0) fields["parkedCars"] = c.cars;
+    GameObject* city = Instantiate(TemplateRef{t});
+    ASSERT_NE(city, nullptr);
+    const std::string label = "seed " + std::to_string(fields["seed"].get<int>());
+    // Footprints on the ground: the box round each parked car's colliders.
+    std::vector<std::pair<Vec3, Vec3>> cars;  // min, max
+    GameObject* parked = city->FindChild("ParkedCars");
+    ASSERT_NE(parked, nullptr);
+    for (auto& car : parked->children()) {
+      Vec3 lo(1e9f), hi(-1e9f);
+      std::vector<Collider*> bodies;
+      car->GetComponentsInChildren<Collider>(bodies);
+      for (Collider* col : bodies) {
+        if (col->isTrigger) continue;
+        lo = glm::min(lo, col->bounds().min());
+        hi = glm::max(hi, col->bounds().max());
+      }
+      ASSERT_LT(lo.x, hi.x) << "a parked car without a body";
+      cars.push_back({lo, hi});
+    }
+    EXPECT_EQ(static_cast<int>(cars.size()), fields["parkedCars"].get<int>()) << label;
+    for (std::size_t i = 0; i < cars.size(); ++i)
+      for (std::size_t k = i + 1; k < cars.size(); ++k) {
+        const bool apart = cars[i].second.x <= cars[k].first.x || cars[k].second.x <= cars[i].first.x ||
+                           cars[i].second.z <= cars[k].first.z || cars[k].second.z <= cars[i].first.z;
+        EXPECT_TRUE(apart) << label << ": two parked cars in one place at " << cars[i].first.x << ", " << cars[i].first.z;
+      }
+    // The least distance on the ground between the segment a-b and any parked car.
+    auto clearance = [&](Vec3 a, Vec3 b, Vec3* where) {
+      float least = 1e9f;
+      const int steps = std::max(1, static_cast<int>(Distance(a, b) / 0.25f));
+      for (int k = 0; k <= steps; ++k) {
+        const Vec3 p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(steps));
+        for (const auto& [lo, hi] : cars) {
+          const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}), dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+          const float d = std::sqrt(dx * dx + dz * dz);
+          if (d < least) {
+            least = d;
+            *where = p;
+          }
+        }
+      }
+      return least;
+    };
+    constexpr float kCarHalfWidth = 0.9f;  // of a car driving on the lane's line
+    constexpr float kLaneRoom = kCarHalfWidth + 0.4f;
+    constexpr float kTurnRoom = kCarHalfWidth + 1.5f;   // swinging out after a turn
+    constexpr float kTurnStretch = 12;                  // metres past a lane's first node
+    std::vector<WayPoint*> nodes;
+    std::vector<Junction*> junctions;
+    for (auto& lane : city->FindChild("Roads")->children()) {
+      if (auto* j = lane->GetComponent<Junction>()) junctions.push_back(j);
+      for (auto& n : lane->children())
+        if (auto* w = n->GetComponent<WayPoint>()) nodes.push_back(w);
+    }
+    ASSERT_GT(nodes.size(), 100u);
+    Vec3 at(0.0f);
+    for (WayPoint* w : nodes) {
+      const Transform* next = w->nextNode.get();
+      if (!next || !next->gameObject().GetComponent<WayPoint>()) continue;
+      const Vec3 a = w->transform().position(), b = next->position();
+      EXPECT_GE(clearance(a, b, &at), kLaneRoom) << label << ": a parked car in the lane at " << at.x << ", " << at.z;
+      if (w->previousNode && w->previousNode->gameObject().GetComponent<Junction>()) {
+        const Vec3 further = Distance(a, b) < kTurnStretch ? b + Normalized(b - a) * (kTurnStretch - Distance(a, b)) : a + Normalized(b - a) * kTurnStretch;
+        EXPECT_GE(std::min(clearance(a, b, &at), clearance(b, further, &at)), kTurnRoom)
+            << label << ": a parked car where cars turn into a lane, at " << at.x << ", " << at.z;
+      }
+    }
+    for (Junction* j : junctions)
+      for (WayPoint* w : nodes)
+        if (w->nextNode.get() == &j->transform())
+          for (int k = 1; k <= j->numberOfExits; ++k)
+            EXPECT_GE(clearance(w->transform().position(), j->Exit(k)->position(), &at), kLaneRoom)
+                << label << ": a parked car on a turn over " << j->gameObject().name << " at " << at.x << ", " << at.z;
+  }
 }
 
 }  // namespace

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/fields/peopleCount: must be a whole number from 0 to 2000, found -1"},
         BadCase{"TooManyCars", R"({"type": "CityGenerator", "fields": {"parkedCars": 100000}})",
                 "/objects/0/components/0/fields/parkedCars: must be a whole number from 0 to 2000, found 100000"},
+        BadCase{"TwoCountsByQuality", R"({"type": "TrafficManager", "fields": {"carsByQuality": [10, 20]}})",
+                "/objects/0/components/0/fields/carsByQuality: must be empty or three counts of 0 or more (low, medium, "
+                "high quality), found [10,20]"},
+        BadCase{"NegativePeopleByQuality", R"({"type": "TrafficManager", "fields": {"peopleByQuality": [20, -1, 80]}})",
+                "/objects/0/components/0/fields/peopleByQuality: must be empty or three counts of 0 or more (low, medium, "
+                "high quality), found [20,-1,80]"},
         BadCase{"MissingBuildingTemplate",
                 R"({"type": "CityGenerator", "fields": {"buildingTemplates": ["templates/Nowhere.json"]}})",
                 "/objects/0/components/0/fields/buildingTemplates/0: no template file \"templates/Nowhere.json\" in "

@@ -153,6 +153,56 @@ TEST_F(TrafficDriverTest, CrossingCarsTakeTurnsOverAJunction) {
   EXPECT_EQ(junction->holder(), nullptr) << "the right of way is given back";
 }
 
+// A car that took the right of way stands on the crossing, its exit blocked by a stalled car: after
+// giveWayAfter seconds it gives the right of way up and the car waiting on the crossing street goes
+// over; while it never gives way (0) the other waits for good.
+TEST_F(TrafficDriverTest, ACarStuckOnTheCrossingGivesTheRightOfWayUp) {
+  constexpr std::uint64_t kSeed = 2;  // the junction's draws: A goes north (into the blocked lane), B east
+  struct Case {
+    float giveWayAfter;
+    bool otherGetsOver;
+  } cases[] = {{4, true}, {0, false}};
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.giveWayAfter);
+    const Vec3 o(600.0f * static_cast<float>(i), 0, 0);  // each case at a crossing of its own
+    auto at = [&](std::vector<Vec3> points) {
+      for (Vec3& p : points) p += o;
+      return Lane(points, false);
+    };
+    GameObject* j = world.Spawn("Junction");
+    j->layer = 9;
+    j->transform().setPosition(o);
+    auto* junction = j->AddComponent<Junction>();
+    auto inA = at({{3.5f, 0, -60}, {3.5f, 0, -40}, {3.5f, 0, -11}});
+    auto inB = at({{-60, 0, -3.5f}, {-40, 0, -3.5f}, {-11, 0, -3.5f}});
+    auto outA = at({{3.5f, 0, 11}, {3.5f, 0, 40}, {3.5f, 0, 200}});
+    auto outB = at({{11, 0, -3.5f}, {40, 0, -3.5f}, {200, 0, -3.5f}});
+    inA.back()->GetComponent<WayPoint>()->nextNode = &j->transform();
+    inB.back()->GetComponent<WayPoint>()->nextNode = &j->transform();
+    junction->numberOfExits = 2;
+    junction->exit1 = &outA.front()->transform();
+    junction->exit2 = &outB.front()->transform();
+    GameObject* stalled = world.Spawn("StalledCar");
+    stalled->layer = 13;
+    stalled->transform().setPosition(o + Vec3(3.5f, 0.8f, 16));
+    stalled->AddComponent<BoxCollider>()->size = Vec3(1.8f, 1.5f, 4);
+    Random::Current().Seed(kSeed);
+    SpawnCar(AIVehicle::DrivenByAI, o + Vec3(3.5f, 0.7f, -20), 0);
+    AIVehicle* aiA = ai;
+    aiA->currentNode = &inA[2]->transform();
+    aiA->giveWayAfter = c.giveWayAfter;
+    world.RunSeconds(12);
+    ASSERT_EQ(aiA->currentNode.get(), &outA.front()->transform()) << "A's way is north";
+    EXPECT_EQ(junction->holder(), c.giveWayAfter > 0 ? nullptr : &aiA->gameObject()) << "A stands on the crossing";
+    CarController* b = SpawnCar(AIVehicle::DrivenByAI, o + Vec3(-40, 0.7f, -3.5f), 90);
+    ai->currentNode = &inB[2]->transform();
+    world.RunSeconds(15);
+    EXPECT_LT(aiA->transform().position().z, 12) << "A still waits for its exit";
+    EXPECT_EQ(b->transform().position().x - o.x > 20, c.otherGetsOver);
+  }
+}
+
 TEST(JunctionTest, NeverTurnsBackOntoTheStreetItCameBy) {
   // Arriving northbound at a crossing of two two-way streets: the exits are north, east, west
   // and the southbound lane back; the last is never taken.

@@ -7,6 +7,7 @@
 #include "platform/kit/vehicle/TrafficManager.h"
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "tests/kit/CarFixture.h"
 
 namespace cape::test {
@@ -92,6 +93,41 @@ TEST_F(TrafficManagerTest, KeepsItsCarsAliveOutOfViewAndClearOfEachOther) {
   // They drive off along the lane.
   Run(3);
   for (AIVehicle* a : Cars()) EXPECT_GT(a->transform().position().z, firstSeen[a].z + 5);
+}
+
+// The number of cars follows the graphics quality in force, read every frame.
+TEST_F(TrafficManagerTest, TheCarsByQualityFollowTheQualityInForce) {
+  RenderSystem* render = world.engine.GetSystem<RenderSystem>();
+  ASSERT_NE(render, nullptr);
+  traffic->carsByQuality = {2, 3, 6};
+  struct Case {
+    int level, cars;
+  } cases[] = {{RenderQuality::Low, 2}, {RenderQuality::High, 6}, {RenderQuality::Medium, 3}};
+  for (const Case& c : cases) {
+    render->quality = RenderQuality::Preset(c.level);
+    camera->transform().setPosition(Vec3(2000, 2, 0));  // everything cleared away
+    Run(1.5f);
+    camera->transform().setPosition(Vec3(0, 2, 0));
+    Run(4);
+    EXPECT_EQ(traffic->maxCars, c.cars) << c.level;
+    EXPECT_EQ(static_cast<int>(Cars().size()), c.cars) << c.level;
+  }
+}
+
+// Cars held for good by a wall across the lane behind the camera: with stuckClearAfter they are
+// cleared out of view and others come in; without it they stand there for ever.
+TEST_F(TrafficManagerTest, CarsStuckOutOfViewAreClearedAndReplaced) {
+  GameObject* wall = world.Spawn("Wall");
+  wall->transform().setPosition(Vec3(0, 1, -30));
+  wall->AddComponent<BoxCollider>()->size = Vec3(10, 2, 1);
+  auto broughtIn = [&] { return traffic->type().FindField("carsBroughtIn")->write(*traffic).get<int>(); };
+  Run(25);
+  ASSERT_EQ(broughtIn(), 5) << "every car stands at the wall, none is replaced";
+  for (AIVehicle* a : Cars()) EXPECT_LT(a->transform().position().z, -30);
+  traffic->stuckClearAfter = 5;
+  Run(8);
+  EXPECT_GT(broughtIn(), 5) << "the stuck cars went and others came";
+  EXPECT_EQ(static_cast<int>(Cars().size()), 5);
 }
 
 TEST_F(TrafficManagerTest, ClearsCarsLeftFarBehindAndPausesOnRequest) {

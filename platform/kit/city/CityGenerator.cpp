@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/kit/vehicle/Junction.h"
 #include "platform/kit/vehicle/SidewalkPoint.h"
@@ -67,7 +68,68 @@ constexpr float kStreetThickness = 0.02f;
 constexpr float kGroundThickness = 1.0f;
 constexpr float kSidewalkHeight = 0.15f;  // m, the pavement's top above the street
 constexpr float kShopHeight = 4.0f;       // m, the ledge over the shop fronts
+// Parked cars: the centre line this far in from the kerb (a car is about 1.8 m wide, so it keeps
+// well out of the lane beside it), at least kTurnRoom past the first node of that lane and
+// kCornerClear before the far crossing's kerb line (the zebra lies there).
+constexpr float kParkedKerbOffset = 1.05f;
+constexpr float kParkedHalfLength = 2.3f;
+constexpr float kTurnRoom = 14.0f;
+constexpr float kCornerClear = 6.0f;
 }  // namespace
+
+Ref<CityGenerator> CityGenerator::instance_;
+
+CityGenerator* CityGenerator::Instance() { return FindInstance(instance_); }
+
+namespace {
+// The block interval along one axis holding `a` (lines ascending, blocks between them).
+bool InBlock(const std::vector<float>& lines, float half, float a) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (a >= lines[i] + half && a <= lines[i + 1] - half) return true;
+  return false;
+}
+// `a` clamped into the nearest block interval, `inset` in from its edges.
+float IntoBlock(const std::vector<float>& lines, float half, float inset, float a) {
+  float best = a, bestD = 1e30f;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const float lo = lines[i] + half + inset, hi = lines[i + 1] - half - inset;
+    const float c = std::clamp(a, lo, std::max(lo, hi));
+    if (std::abs(c - a) < bestD) {
+      bestD = std::abs(c - a);
+      best = c;
+    }
+  }
+  return best;
+}
+}  // namespace
+
+bool CityGenerator::Walkable(Vec3 world) const {
+  const Vec3 p = transform().InverseTransformPoint(world);
+  const std::vector<float> xs = StreetLines(blocksX), zs = StreetLines(blocksZ);
+  const float half = streetWidth * 0.5f;
+  const bool bx = InBlock(xs, half, p.x), bz = InBlock(zs, half, p.z);
+  if (bx && bz) return true;
+  // A zebra lies across the street at each end of a stretch, 0.5 to 3.5 m past the crossing.
+  auto onZebra = [&](float across, float along, const std::vector<float>& acrossLines, const std::vector<float>& alongLines) {
+    bool onStreet = false;
+    for (float l : acrossLines) onStreet = onStreet || std::abs(across - l) <= half;  // kerb to kerb
+    if (!onStreet) return false;
+    for (float l : alongLines) {
+      const float d = std::abs(along - l) - half;
+      if (d >= 0.5f && d <= 3.5f) return true;
+    }
+    return false;
+  };
+  return (bz && onZebra(p.x, p.z, xs, zs)) || (bx && onZebra(p.z, p.x, zs, xs));
+}
+
+Vec3 CityGenerator::NearestSidewalk(Vec3 world) const {
+  Vec3 p = transform().InverseTransformPoint(world);
+  const float half = streetWidth * 0.5f, inset = std::min(1.0f, static_cast<float>(blockSize) * 0.25f);
+  p.x = IntoBlock(StreetLines(blocksX), half, inset, p.x);
+  p.z = IntoBlock(StreetLines(blocksZ), half, inset, p.z);
+  return transform().TransformPoint(p);
+}
 
 std::vector<float> CityGenerator::StreetLines(int blocks) const {
   const float pitch = blockSize + streetWidth;
@@ -228,17 +290,46 @@ void CityGenerator::Populate(Transform& root, Random& random) {
   }
   if (!carTemplates.empty() && parkedCars > 0) {
     GameObject* group = root.gameObject().AddChild(std::make_unique<GameObject>("ParkedCars"));
-    for (int i = 0; i < parkedCars; ++i) {
+    // Every kerb of every stretch of street takes one car (its free length is about two car
+    // lengths): a kerb drawn again passes the car on to the next free one.
+    struct Kerb {
+      bool alongZ;
+      int line, span;
+      float side;
+    };
+    std::vector<Kerb> kerbs;
+    for (int z = 0; z < 2; ++z)
+      for (int line = 0; line <= (z ? blocksX : blocksZ); ++line)
+        for (int span = 0; span < (z ? blocksZ : blocksX); ++span)
+          for (float side : {-1.0f, 1.0f}) kerbs.push_back({z == 1, line, span, side});
+    std::vector<bool> taken(kerbs.size(), false);
+    int free = static_cast<int>(kerbs.size());
+    for (int i = 0; i < parkedCars && free > 0; ++i) {
       // A stretch of street, a kerb side, a place along it clear of the crossings.
-      const bool alongZ = random.Value() < 0.5f;
-      const int line = random.RangeExclusive(0, (alongZ ? blocksX : blocksZ) + 1);
-      const int span = random.RangeExclusive(0, alongZ ? blocksZ : blocksX);
-      const float side = random.Value() < 0.5f ? -1.0f : 1.0f;
+      const bool drawnZ = random.Value() < 0.5f;
+      const int drawnLine = random.RangeExclusive(0, (drawnZ ? blocksX : blocksZ) + 1);
+      const int drawnSpan = random.RangeExclusive(0, drawnZ ? blocksZ : blocksX);
+      const float drawnSide = random.Value() < 0.5f ? -1.0f : 1.0f;
+      std::size_t k = 0;
+      while (!(kerbs[k].alongZ == drawnZ && kerbs[k].line == drawnLine && kerbs[k].span == drawnSpan && kerbs[k].side == drawnSide)) ++k;
+      while (taken[k]) k = (k + 1) % kerbs.size();
+      taken[k] = true;
+      --free;
+      const bool alongZ = kerbs[k].alongZ;
+      const int line = kerbs[k].line, span = kerbs[k].span;
+      const float side = kerbs[k].side;
       const float l = (alongZ ? xs : zs)[static_cast<std::size_t>(line)];
-      const float from = (alongZ ? zs : xs)[static_cast<std::size_t>(span)] + streetWidth * 0.5f + 6;
-      const float to = from + blockSize - 12;
+      // Clear of the turning paths: the kerb beside a lane stays free from its start (where cars
+      // turning in from the crossing swing out towards the kerb) for a stretch of turnRoom past
+      // its first node, and the far end keeps clear of the zebra crossing and the corner.
+      const bool lanePositive = alongZ ? side > 0 : side < 0;  // its lane runs towards +Z / +X
+      const float lo = (alongZ ? zs : xs)[static_cast<std::size_t>(span)], hi = lo + blockSize + streetWidth;
+      const float startClear = streetWidth * 0.5f + stopLineInset + kTurnRoom + kParkedHalfLength;
+      const float endClear = streetWidth * 0.5f + kCornerClear + kParkedHalfLength;
+      const float from = lanePositive ? lo + startClear : lo + endClear;
+      const float to = lanePositive ? hi - endClear : hi - startClear;
       const float along = random.Range(from, std::max(from, to));
-      const float across = l + side * (streetWidth * 0.5f - 1.2f);
+      const float across = l + side * (streetWidth * 0.5f - kParkedKerbOffset);
       // Cars drive on the right: they park facing the way their side of the street runs.
       const float yaw = alongZ ? (side > 0 ? 0.0f : 180.0f) : (side > 0 ? 270.0f : 90.0f);
       const TemplateRef& t = carTemplates[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(carTemplates.size())))];

@@ -94,8 +94,10 @@ public:
   std::vector<TemplateRef> roofTemplates;  // rooftop props
   TemplateRef helipadTemplate;
   TemplateRef lampTemplate, trafficLightTemplate, treeTemplate, benchTemplate, binTemplate;
-  // People standing about on the sidewalks and cars parked along the kerbs (until the city
-  // has traffic of its own): one template drawn at random per piece.
+  // People standing about on the sidewalks and cars parked along the kerbs: one template drawn
+  // at random per piece. A parked car stands close to the kerb, at most one on each kerb of a
+  // stretch, in the part of it clear of the lane's start (where cars turning in swing out) and
+  // of the far crossing; parkedCars beyond the number of kerbs are left out.
   CityPieces peopleCount{0};
   CityPieces parkedCars{0};
   std::vector<TemplateRef> personTemplates;
@@ -113,6 +115,14 @@ public:
   // (the boundary wall stands just outside).
   float AreaMin(int blocks) const;
   float AreaMax(int blocks) const;
+  // Where people walk (world positions): on a block's sidewalk or on a zebra crossing, not on
+  // the carriageway.
+  bool Walkable(Vec3 world) const;
+  // The nearest point of a block's sidewalk to `world`, a little in from the kerb.
+  Vec3 NearestSidewalk(Vec3 world) const;
+  // The first generator of the loaded scenes, looked up once and kept while it lives.
+  static CityGenerator* Instance();
+
   int buildingCount() const { return buildingCount_; }
   int pieceCount() const { return pieceCount_; }  // dressing pieces placed
   int laneNodeCount() const { return laneNodeCount_; }
@@ -132,6 +142,7 @@ private:
   void DressBlock(Transform& block, class Random& random, const std::vector<std::pair<Vec3, Vec3>>& buildings,
                   const std::vector<std::pair<Vec3, float>>& emptyLots);
 
+  static Ref<CityGenerator> instance_;
   bool built_ = false;
   int buildingCount_ = 0;
   int pieceCount_ = 0;

@@ -16,6 +16,7 @@ namespace cape {
 
 namespace {
 constexpr float kSweepRadius = 0.6f;  // metres: the ball swept ahead of the bumper
+constexpr float kStopLineReach = 2;   // metres: a stop-line node counts as reached this close
 }  // namespace
 
 CAPE_REGISTER(AIVehicle) {
@@ -34,6 +35,7 @@ CAPE_REGISTER(AIVehicle) {
   b.field("crossingClearance", &AIVehicle::crossingClearance);
   b.field("hornAfter", &AIVehicle::hornAfter);
   b.field("senseInterval", &AIVehicle::senseInterval);
+  b.field("giveWayAfter", &AIVehicle::giveWayAfter);
   b.state("cameFrom", &AIVehicle::cameFrom_);
   b.state("blocked", &AIVehicle::blocked_);
   b.state("targetSpeed", &AIVehicle::targetSpeed_);
@@ -42,6 +44,7 @@ CAPE_REGISTER(AIVehicle) {
   b.state("junctionsPassed", &AIVehicle::junctionsPassed_);
   b.state("standingFor", &AIVehicle::standingFor_);
   b.state("bumps", &AIVehicle::bumps_);
+  b.state("stuckHolding", &AIVehicle::stuckHolding_);
   b.op("StopDriving", &AIVehicle::StopDriving);
 }
 
@@ -161,7 +164,11 @@ void AIVehicle::Drive() {
     if (!node) break;
     Vec3 d = node->position() - self.position();
     d.y = 0;
-    if (Magnitude(d) >= nodeReachDistance) break;
+    // A lane's last node (its stop line) is driven up to closely: the way over the crossing
+    // starts there, and starting it early cuts the corner over the kerb.
+    const WayPoint* w = node->gameObject().GetComponent<WayPoint>();
+    const bool stopLine = w && w->nextNode && w->nextNode->gameObject().GetComponent<Junction>();
+    if (Magnitude(d) >= (stopLine ? std::min(nodeReachDistance, kStopLineReach) : nodeReachDistance)) break;
     NextNode();
   }
   // Past its exit node and clear of the crossing whose right of way it holds: give it back.
@@ -171,6 +178,9 @@ void AIVehicle::Drive() {
     if (Magnitude(d) > crossingClearance) ReleaseJunction();
   }
   standingFor_ = std::abs(car->vehicleSpeed) < 1 ? standingFor_ + Time::deltaTime() : 0;
+  // Stuck on the crossing it holds: the others may go (it keeps its own way and goes on later).
+  stuckHolding_ = holding_ && std::abs(car->vehicleSpeed) < 1 ? stuckHolding_ + Time::deltaTime() : 0;
+  if (giveWayAfter > 0 && stuckHolding_ >= giveWayAfter) ReleaseJunction();
   // Driving up to a junction: with its right of way, head straight for the chosen exit (the
   // shortest path over the crossing); without it, wait at the stop line.
   bool waiting = false;

@@ -13,7 +13,9 @@
 // instead of following its lane.
 //
 // At a junction it waits at the stop line until it holds the junction's right of way, and gives
-// it back once clear of the crossing (crossingClearance from the junction's centre).
+// it back once clear of the crossing (crossingClearance from the junction's centre), or when it
+// has stood still on the crossing for giveWayAfter seconds (something blocks its exit): the cars
+// waiting at the other stop lines then go on, and it goes on once its way is clear.
 //
 // For whoever watches the traffic (the dump, tests): how far the car has strayed from the line
 // between the lane nodes it drives between, how many junctions it has passed, how long it has
@@ -48,6 +50,8 @@ public:
   float crossingClearance = 11;   // metres from a junction's centre where its crossing ends
   float hornAfter = 3;            // seconds blocked before it sounds the horn (0: never)
   float senseInterval = 0.1f;     // seconds between looks along the lane ahead
+  float giveWayAfter = 4;         // seconds standing still on a crossing it holds before it gives
+                                  // the right of way up to the others (0: never)
 
   bool drivenByPlayer() const { return vehicleStatus == DrivenByPlayer; }
   // Someone leaves (or is knocked out of) the car: the engine keeps running, nobody drives.
@@ -82,6 +86,7 @@ private:
   int junctionsPassed_ = 0;
   float standingFor_ = 0;        // seconds standing still while driven by AI
   int bumps_ = 0;                // collisions with other vehicles while driven by AI
+  float stuckHolding_ = 0;       // seconds standing still while holding a junction's right of way
   float blockedFor_ = 0;         // seconds blocked, towards the next horn
   float sinceSense_ = 1e9f;      // seconds since the last look ahead (the first frame looks)
 };

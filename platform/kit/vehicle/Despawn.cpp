@@ -27,8 +27,13 @@ void Despawn::Update() {
   const TrafficManager* traffic = TrafficManager::Instance();
   const Transform* view = traffic ? traffic->ViewPoint() : nullptr;
   if (!view) return;
-  if (const AIVehicle* ai = GetComponent<AIVehicle>(); ai && ai->drivenByPlayer()) return;
-  if (Distance(view->position(), transform().position()) <= clearDistance) return;
+  const AIVehicle* ai = GetComponent<AIVehicle>();
+  if (ai && ai->drivenByPlayer()) return;
+  // A traffic car stuck for long (something it cannot pass stands in its lane) goes too, where
+  // nobody sees it go; the traffic manager brings a new one in.
+  const bool stuck = vehicle && !cop && ai && ai->vehicleStatus == AIVehicle::DrivenByAI && traffic->stuckClearAfter > 0 &&
+                     ai->standingFor() >= traffic->stuckClearAfter && !traffic->InView(transform().position());
+  if (!stuck && Distance(view->position(), transform().position()) <= clearDistance) return;
   Engine::Current().Destroy(&gameObject());
   // Police riding along (a police car's driver in his seat) leave with it and are reported too.
   if (WantedStatus* wanted = traffic->wantedStatus())

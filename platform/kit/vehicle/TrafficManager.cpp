@@ -1,5 +1,7 @@
 #include "platform/kit/vehicle/TrafficManager.h"
 
+#include <algorithm>
+
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -11,10 +13,24 @@
 #include "platform/kit/vehicle/WayPoint.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 
 namespace cape {
 
 Ref<TrafficManager> TrafficManager::instance_;
+
+namespace {
+// A population by quality is three counts of none or more, or nothing.
+void CheckByQuality(const TrafficManager& m, ReadContext& ctx) {
+  for (const auto& [name, counts] : {std::pair{"carsByQuality", &m.carsByQuality}, std::pair{"peopleByQuality", &m.peopleByQuality}}) {
+    bool bad = !counts->empty() && counts->size() != 3;
+    for (int n : *counts) bad = bad || n < 0;
+    if (!bad) continue;
+    ReadContext::Scope s(ctx, name);
+    ctx.Fail("must be empty or three counts of 0 or more (low, medium, high quality), found " + Json(*counts).dump());
+  }
+}
+}  // namespace
 
 CAPE_REGISTER(TrafficManager) {
   b.field("playerCamera", &TrafficManager::playerCamera);
@@ -30,9 +46,13 @@ CAPE_REGISTER(TrafficManager) {
   b.field("peopleDistanceMin", &TrafficManager::peopleDistanceMin);
   b.field("peopleDistanceMax", &TrafficManager::peopleDistanceMax);
   b.field("pauseSpawning", &TrafficManager::pauseSpawning);
+  b.field("carsByQuality", &TrafficManager::carsByQuality);
+  b.field("peopleByQuality", &TrafficManager::peopleByQuality);
+  b.field("stuckClearAfter", &TrafficManager::stuckClearAfter);
   b.state("liveCars", &TrafficManager::liveCars_);
   b.state("livePeople", &TrafficManager::livePeople_);
   b.state("carsBroughtIn", &TrafficManager::carsBroughtIn_);
+  b.check(&CheckByQuality);
 }
 
 TrafficManager* TrafficManager::Instance() { return FindInstance(instance_); }
@@ -41,6 +61,15 @@ Transform* TrafficManager::ViewPoint() const {
   if (VehicleCamera* v = vehicleCamera.get(); v && v->isActiveAndEnabled()) return &v->transform();
   if (GameObject* p = playerCamera.get()) return &p->transform();
   return nullptr;
+}
+
+bool TrafficManager::InView(Vec3 at) const {
+  const Transform* view = ViewPoint();
+  const Camera* camera = view ? view->gameObject().GetComponent<Camera>() : nullptr;
+  if (!camera) return false;
+  // Behind the camera or outside its picture (with a margin for the size) is out of view.
+  const Vec3 v = camera->WorldToViewportPoint(at + Vec3(0, 1, 0));
+  return v.z > 0 && v.x > -0.15f && v.x < 1.15f && v.y > -0.15f && v.y < 1.15f;
 }
 
 void TrafficManager::Awake() {
@@ -57,6 +86,13 @@ bool TrafficManager::Paused() const {
 }
 
 void TrafficManager::Update() {
+  // The population the graphics quality in force can afford.
+  if (carsByQuality.size() == 3 || peopleByQuality.size() == 3) {
+    const RenderSystem* render = Engine::Current().GetSystem<RenderSystem>();
+    const std::size_t level = static_cast<std::size_t>(std::clamp(render ? render->quality.level : int(RenderQuality::Medium), 0, 2));
+    if (carsByQuality.size() == 3) maxCars = carsByQuality[level];
+    if (peopleByQuality.size() == 3) maxPeople = peopleByQuality[level];
+  }
   liveCars_ = livePeople_ = 0;
   ComponentRegistry<Despawn>::ForEach([&](const Despawn& d) {
     liveCars_ += d.vehicle && !d.cop;
@@ -85,11 +121,7 @@ Place* TrafficManager::PickPlace(const std::vector<Place*>& places, float near, 
     const Vec3 at = p->transform().position();
     const float d = Distance(at, view->position());
     if (d < near || d > far) continue;
-    if (camera) {
-      // Out of view: behind the camera or outside its picture (with a margin for the size).
-      const Vec3 v = camera->WorldToViewportPoint(at + Vec3(0, 1, 0));
-      if (v.z > 0 && v.x > -0.15f && v.x < 1.15f && v.y > -0.15f && v.y < 1.15f) continue;
-    }
+    if (camera && InView(at)) continue;
     candidates.push_back(p);
   }
   // Never inside another body: a ball resting just above the ground (so the ground itself does

@@ -11,7 +11,8 @@
 //   (SidewalkPoint) between peopleDistanceMin and peopleDistanceMax away.
 // Both stop coming while `pauseSpawning` is set, and while the game's wanted level on this same
 // object (a WantedStatus) is above 0. Whatever
-// drifts too far away is cleared by its Despawn component (people brought in get one with
+// drifts too far away, or is a traffic car stuck for stuckClearAfter seconds out of view, is
+// cleared by its Despawn component (people brought in get one with
 // `human` set when their template has none).
 #include <vector>
 
@@ -39,12 +40,20 @@ public:
   float peopleDistanceMin = 35;  // metres from the view point
   float peopleDistanceMax = 100;
   bool pauseSpawning = false;    // no new cars or people (besides while the player is wanted)
+  // Set, three numbers each (low, medium, high graphics quality): maxCars and maxPeople follow
+  // the quality in force (the medium number when there is no renderer); empty, they stay.
+  std::vector<int> carsByQuality;
+  std::vector<int> peopleByQuality;
+  float stuckClearAfter = 0;     // seconds a traffic car may stand blocked before it is cleared
+                                 // away out of the camera's view and replaced (0: never)
 
   // The wanted level on this object, taken at creation; nullptr when there is none.
   WantedStatus* wantedStatus() const { return wanted_.get(); }
 
   // The camera in use: the vehicle camera while it is on, else the player camera.
   Transform* ViewPoint() const;
+  // `at` lies in the picture of the camera in use (with a margin for the size of what stands there).
+  bool InView(Vec3 at) const;
   int liveCars() const { return liveCars_; }
   int livePeople() const { return livePeople_; }
 
