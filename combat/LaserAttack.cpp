@@ -57,7 +57,7 @@ void LaserAttack::Update() {
   Animator* a = animator.get();
   PlayerHealthManager* energy = playerHealthManager.get();
   bool blocked = false;
-  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling"})
+  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling", "DriveCar", "DriveBike"})
     if (a && a->GetBool(busy)) {
       blocked = true;
       break;

@@ -90,7 +90,7 @@ TEST_F(LaserAttackTest, SpentEnergyPutsTheBeamOutAndItComesBackOnceOff) {
 }
 
 TEST_F(LaserAttackTest, BusyMovesPutTheBeamOutInTheSameFrame) {
-  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling"}) {
+  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling", "DriveCar", "DriveBike"}) {
     world.Step();
     Hold(0.2f, 20);
     ASSERT_TRUE(laser->beamOn()) << busy;
