@@ -150,14 +150,14 @@ class Page:
                          f"Module.ccall('cape_web_state', 'string', ['string'], ['{','.join(rects)}']) : null")
         return json.loads(text) if text else None
 
-    def wait_ready(self, timeout, shown=JOYSTICK):
-        """Waits until the game runs with the UI object `shown` on screen."""
+    def wait_ready(self, timeout, on_screen=JOYSTICK):
+        """Waits until the game runs with the UI object `on_screen` shown."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            s = self.state([shown] if shown != JOYSTICK else None)
+            s = self.state([on_screen] if on_screen != JOYSTICK else None)
             if s and s.get("error"):
                 raise AssertionError("the game stopped: " + s["error"])
-            if s and s.get("ready") and s["rects"].get(shown):
+            if s and s.get("ready") and s["rects"].get(on_screen):
                 return s
             shown = self.eval("(document.getElementById('status') || {}).className === 'error' ? "
                               "document.getElementById('status').textContent : ''")
