@@ -54,6 +54,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     const Vec2 at = WindowPointToScreen(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
+        input->NoteDevice(InputDevice::Touch);  // back to the on-screen controls
         input->QueueTouch(s.fingers.Find(t.identifier, true), TouchPhase::Began, at);
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE: {
@@ -116,6 +117,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!input) return EM_FALSE;
   const char* name = WebKeyName(e->code);
   if (!name) return EM_FALSE;  // the browser keeps its own keys
+  if (!e->repeat && type == EMSCRIPTEN_EVENT_KEYDOWN) input->NoteDevice(InputDevice::KeyboardMouse);
   if (!e->repeat) input->QueueKey(name, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;
 }

@@ -12,6 +12,9 @@
 //            desktop reads its controllers: sticks (up positive), triggers and the d-pad -> the
 //            same engine gamepad axes, buttons -> the same "JoystickButtonN", a trigger past
 //            half way also holds button 15 (left) or 16 (right); a pad gone lets go of it all
+//   devices  a touch, a key or a pad in use tells Input which device is in use, so the controls
+//            follow it as on the desktop (the page starts on the touch controls on a touch
+//            screen, on the keyboard elsewhere)
 #include <string>
 #include <string_view>
 #include <vector>

@@ -368,6 +368,27 @@ def run(build, out, port, chromium):
         checks.check("the joystick walks the hero", moved > 1.0,
                      f"{moved:.2f} m, from {[round(v, 2) for v in before]} to {[round(v, 2) for v in after]}")
 
+        # A gamepad (the Gamepad API, here a standard pad the page reports): the left stick
+        # pushed up walks the hero as on the desktop; unplugged, he stops.
+        page.wait_frames(5, 0.5)
+        before = page.state()["player"]
+        page.eval("window.capeTestPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard',"
+                  " timestamp: performance.now(), axes: [0, -1, 0, 0],"
+                  " buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};"
+                  "navigator.getGamepads = () => [window.capeTestPad]; true")
+        start = page.state()
+        while (now := page.state())["time"] < start["time"] + 1.0 or now["frames"] < start["frames"] + 5:
+            time.sleep(0.1)
+        page.eval("navigator.getGamepads = () => []; true")
+        after = page.state()["player"]
+        page.wait_frames(5, 0.5)
+        rest = page.state()["player"]
+        moved, drift = horizontal(before, after), horizontal(after, page.state()["player"])
+        page.wait_frames(5, 0.5)
+        still = horizontal(rest, page.state()["player"])
+        checks.check("a gamepad's stick walks the hero and an unplugged pad lets go", moved > 1.0 and still < 0.05,
+                     f"{moved:.2f} m with the stick up, then {still:.3f} m once unplugged (drift {drift:.2f} m)")
+
         # A hidden page stops the game; a shown one goes on.
         flushed_before = page.eval("Module.capeSavesFlushed")
         page.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"

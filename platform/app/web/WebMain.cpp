@@ -71,6 +71,10 @@ EM_JS(void, cape_page_flush_saves, (), {
 EM_JS(void, cape_page_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
 });
+// Whether the page runs on a touch screen.
+EM_JS(int, cape_page_touch_screen, (), {
+  return (navigator.maxTouchPoints || 0) > 0 || "ontouchstart" in window ? 1 : 0;
+});
 // A document of the game's (in the data package) opens in a new tab from its bytes, offline.
 EM_JS(void, cape_page_open_document, (const char* path), {
   var p = UTF8ToString(path);
@@ -256,6 +260,9 @@ int Start(const std::string& sceneWanted) {
     return 1;
   }
   InstallWebInput(kCanvas, OnFirstPress);
+  // The controls follow the device in use, as on the desktop: a touch screen starts on the
+  // on-screen controls, a keyboard or a gamepad in use switches to them, a touch back.
+  if (Input* input = g.engine.GetSystem<Input>()) input->SetDesktop(true, cape_page_touch_screen() != 0);
   emscripten_set_visibilitychange_callback(&g, EM_FALSE, OnVisibility);
   emscripten_set_main_loop_arg(RunFrame, &g, 0, EM_TRUE);  // requestAnimationFrame; never returns
   return 0;
