@@ -47,7 +47,8 @@ void TimerAds::Update() {
     Log::Info("Time has run out!");
     timeRemaining = 0;
     timerIsRunning = false;
-    StartCoroutine(ResetTimer());
+    // Switched off during its pause, the timer goes on with the pause when it is back.
+    StartPausableCoroutine(ResetTimer());
   }
 }
 

@@ -133,6 +133,7 @@ void WantedLevelManager::Update() {
   if (!playerTransform)
     if (GameObject* player = Engine::Current().FindWithTag("Player")) playerTransform = &player->transform();
   FollowMusic();  // the mission end resets the level from outside
+  ShowStars();    // and the stars follow the level, whoever set it
   if (currentWantedLevel < 0) return;
   if (coolDownTimer > counter) counter += Time::deltaTime();
   if (counter < coolDownTimer) return;

@@ -1,5 +1,7 @@
 #include "combat/EquippingAndUnequipping.h"
 
+#include <algorithm>
+
 #include "combat/Gun.h"
 #include "combat/IdentifiableGun.h"
 #include "platform/core/Engine.h"
@@ -19,6 +21,7 @@ CAPE_REGISTER(EquippingAndUnequipping) {
   b.field("detectionRadius", &EquippingAndUnequipping::detectionRadius);
   b.field("detectionOffset", &EquippingAndUnequipping::detectionOffset);
   b.field("detectableLayers", &EquippingAndUnequipping::detectableLayers);
+  b.state("leftBehind", &EquippingAndUnequipping::leftBehind);
   b.state("weaponManager", &EquippingAndUnequipping::weaponManager);
   b.op("UnEquipWeapon", &EquippingAndUnequipping::UnEquipWeapon);
   b.op("SetEquipInput", &EquippingAndUnequipping::SetEquipInput);
@@ -50,9 +53,19 @@ void EquippingAndUnequipping::Update() {
   if (canEquip) {
     const std::vector<Collider*> found =
         Physics::OverlapSphere(transform().position() + detectionOffset, detectionRadius, detectableLayers);
-    // Only the first pickup returned: two within reach are taken in two frames.
-    if (!found.empty()) {
-      GameObject& pickup = found.front()->gameObject();
+    auto inReach = [&](const GameObject* o) {
+      return std::any_of(found.begin(), found.end(), [o](const Collider* c) { return c && &c->gameObject() == o; });
+    };
+    // A drop he has walked away from (or that is gone) can be taken again.
+    std::erase_if(leftBehind, [&](const Ref<GameObject>& o) { return !o || !inReach(o.get()); });
+    auto isLeftBehind = [&](const GameObject* o) {
+      return std::any_of(leftBehind.begin(), leftBehind.end(), [o](const Ref<GameObject>& l) { return l.get() == o; });
+    };
+    // Only the first pickup returned (past his own drops): two within reach are taken in two frames.
+    auto first = std::find_if(found.begin(), found.end(),
+                              [&](const Collider* c) { return c && !isLeftBehind(&c->gameObject()); });
+    if (first != found.end()) {
+      GameObject& pickup = (*first)->gameObject();
       if (pickup.CompareTag("CashPickup")) {
         Destroy(&pickup);
         if (PlayerPrefsManager* prefs = PlayerPrefsManager::Instance()) {
@@ -108,9 +121,12 @@ void EquippingAndUnequipping::Unequip(GameObject& weapon, const std::string& nam
     const Json* pickupName = PickupWeaponName(t);
     if (!pickupName || !pickupName->is_string() || name.find(pickupName->get<std::string>()) == std::string::npos)
       continue;
+    // 1 m in front of him, where his next steps go: it stays his own drop, out of the search,
+    // until he has left it.
     const Vec3 at = transform().position() + transform().forward();
     GameObject* drop = Instantiate(t, at, Quat(1, 0, 0, 0));
     if (!drop) continue;
+    leftBehind.emplace_back(drop);
     if (auto* id = drop->GetComponent<IdentifiableGun>(); id && gun) {
       id->totalBullets = gun->totalBullets;
       id->bulletsInCurrentMag = gun->bulletsInCurrentMag;

@@ -4,6 +4,9 @@
 // is taken into the carried list with its ammunition when `autoEquip` is on (or an equip request
 // is pending). Taking a gun already carried drops the carried one as a pickup with its own
 // ammunition; with a full list the first carried gun is dropped instead and the pickup waits.
+// A dropped gun lands 1 m in front of him and is not taken again while it is still within his reach
+// (`leftBehind`): only once a search no longer finds it is it an ordinary pickup again, so
+// walking on never swaps the same two guns back and forth.
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ private:
   void Unequip(GameObject& weapon, const std::string& name);
 
   bool equip = false;
+  std::vector<Ref<GameObject>> leftBehind;  // pickups he dropped and has not left yet
   Ref<WeaponManager> weaponManager;
 };
 

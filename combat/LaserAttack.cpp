@@ -4,6 +4,7 @@
 
 #include "combat/IDamageable.h"
 #include "combat/PlayerHits.h"
+#include "combat/VehicleHealthManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -58,7 +59,7 @@ void LaserAttack::Update() {
   Animator* a = animator.get();
   PlayerHealthManager* energy = playerHealthManager.get();
   bool blocked = false;
-  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling"})
+  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling", "DriveCar", "DriveBike"})
     if (a && a->GetBool(busy)) {
       blocked = true;
       break;
@@ -114,7 +115,8 @@ void LaserAttack::ApplyBeam(const RaycastHit& hit, float dt) {
   IDamageable* target = nullptr;
   if (body) {
     body->AddForceAtPosition(-hit.normal * forceToApplyOnObject * dt, hit.point, ForceMode::VelocityChange);
-    // The city's kit has no traffic control yet, so a struck vehicle has no driver to lose.
+    // A struck vehicle leaves the traffic's control by the beam itself, whatever its health.
+    VehicleHealthManager::TakeOutOfTraffic(body->gameObject());
     target = IDamageable::On(body->gameObject());
   } else {
     target = IDamageable::On(collider->gameObject());

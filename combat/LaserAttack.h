@@ -1,6 +1,6 @@
 #pragma once
 // The hero's laser: while the laser input is held and he neither sprints, holds a gun, hangs on
-// the grapple line nor crawls, and has energy left, a beam runs from his head to what the
+// the grapple line, crawls nor rides a vehicle ("DriveCar", "DriveBike"), and has energy left, a beam runs from his head to what the
 // centre of the camera's view falls on (within `range`), burning 2 energy per second, and
 // pushes and hurts what it touches per second of contact. Off, the energy comes back at 2 per
 // second (once the player's health manager lets it). The beam's look is the laser-beam kit's

@@ -44,7 +44,8 @@ void MeleeCombatSystem::SetMeleeAttackInput(bool a) { attack = a; }
 
 void MeleeCombatSystem::Update() {
   Animator* a = animator.get();
-  canAttack = a && a->GetBool("OnGround") && !a->GetBool("isHoldingWeapon") && a->GetFloat("Forward") < kRunForward;
+  canAttack = a && a->GetBool("OnGround") && !a->GetBool("isHoldingWeapon") && !a->GetBool("DriveCar") &&
+              !a->GetBool("DriveBike") && a->GetFloat("Forward") < kRunForward;
   if (counter < waitForNextCombo) counter += Time::deltaTime();
   if (canAttack && counter >= waitForNextCombo && attack) {
     counter = 0;

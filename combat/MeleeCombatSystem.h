@@ -1,9 +1,9 @@
 #pragma once
 // Punches and kicks, for the player and for the people of the city. While the attack input is
 // held and the fighter stands on the ground ("OnGround"), empty-handed ("isHoldingWeapon"
-// false) and below a run ("Forward" under 1.5), the animator's "meleeAttack" trigger fires at
-// most once per `waitForNextCombo` seconds; the animator's attack states chain the combo. Each
-// blow lands when its animation's event calls ApplyDamageToTarget with its damage: everything
+// false), out of any vehicle ("DriveCar", "DriveBike" false) and below a run ("Forward" under
+// 1.5), the animator's "meleeAttack" trigger fires at most once per `waitForNextCombo` seconds;
+// the animator's attack states chain the combo. Each blow lands when its animation's event calls ApplyDamageToTarget with its damage: everything
 // that can be hurt in a sphere 1 m up and 0.4 m ahead of the fighter is hurt (the lookup goes
 // up the struck collider's parents), with a hit sound, or a whoosh on a miss.
 //

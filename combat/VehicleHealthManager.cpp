@@ -63,7 +63,7 @@ void VehicleHealthManager::GetDamage(float amount, Transform* attacker) {
   if (health > 0) {
     health -= amount;
     killedByCity_ = Bullet::FiredByCity(attacker);
-    TakeOutOfTraffic();
+    TakeOutOfTraffic(gameObject());
   }
   if (health > 0) {
     if (health < kFireShare * maxHealth) ShowFire(true);
@@ -105,15 +105,15 @@ void VehicleHealthManager::ChangeMaterial() {
     if (MeshRenderer* r = part.get()) r->setSharedMaterial(destroyedMaterial);
 }
 
-void VehicleHealthManager::TakeOutOfTraffic() {
+void VehicleHealthManager::TakeOutOfTraffic(GameObject& vehicle) {
   // A hit car or bike is driven no more: its driver character stops driving, the engine keeps
   // running. The player's own ride stays his to drive.
-  AIVehicle* ai = GetComponent<AIVehicle>();
+  AIVehicle* ai = vehicle.GetComponent<AIVehicle>();
   if (ai && ai->drivenByPlayer()) return;
-  if (GetComponent<CarController>()) {
-    if (auto* record = GetComponent<CarComponents>()) record->driving = false;
-  } else if (GetComponent<BikeController>()) {
-    if (auto* record = GetComponent<BikeComponents>()) record->driving = false;
+  if (vehicle.GetComponent<CarController>()) {
+    if (auto* record = vehicle.GetComponent<CarComponents>()) record->driving = false;
+  } else if (vehicle.GetComponent<BikeController>()) {
+    if (auto* record = vehicle.GetComponent<BikeComponents>()) record->driving = false;
   } else {
     return;  // only vehicles with driving physics are driven
   }

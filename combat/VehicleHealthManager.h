@@ -40,6 +40,11 @@ public:
   void Damage(float amount) { GetDamage(amount, nullptr); }
   bool isAlive() const { return isAlive_; }
 
+  // A struck car or bike is driven no more: its record's `driving` is cleared and its traffic
+  // vehicle goes empty-and-on (the player's own ride excepted). Hits call it, and so does the
+  // laser for any vehicle body it touches, with or without health.
+  static void TakeOutOfTraffic(GameObject& vehicle);
+
   static constexpr float kFireShare = 0.25f;   // of maxHealth: below it the vehicle burns
   static constexpr float kBurnPerFrame = 0.1f;
   static constexpr float kOccupantDamage = 5000;
@@ -50,7 +55,6 @@ private:
   void PlayDestroySound();
   void ChangeMaterial();
   void KillOccupant();
-  void TakeOutOfTraffic();
   void ShowFire(bool shown);
 
   bool isAlive_ = false;

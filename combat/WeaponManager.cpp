@@ -27,6 +27,7 @@ CAPE_REGISTER(WeaponManager) {
   b.op("Switch", &WeaponManager::Switch);
   b.op("SetSwitchInput", &WeaponManager::SetSwitchInput);
   b.op("DisableAllWeapons", &WeaponManager::DisableAllWeapons);
+  b.op("Holster", &WeaponManager::Holster);
   b.op("Reload", &WeaponManager::Reload);
   b.op("PlayReloadAudio", &WeaponManager::PlayReloadAudio);
 }
@@ -92,6 +93,11 @@ void WeaponManager::DisableAllWeapons() {
   previousWeaponIndex = index;
   index = 0;
   Switch();
+}
+
+void WeaponManager::Holster() {
+  if (index == 0) return;
+  DisableAllWeapons();
 }
 
 void WeaponManager::Reload() {

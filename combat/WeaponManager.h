@@ -40,6 +40,10 @@ public:
   void SetSwitchInput(float value) { switchWeap = value; }
   // Bare hands now; the weapon comes back when the character is not busy.
   void DisableAllWeapons();
+  // Puts a drawn weapon away now and remembers it, to be drawn again in the first frame the
+  // character is not busy; with bare hands drawn it changes nothing (a weapon remembered
+  // already stays remembered). Getting into a vehicle calls it before switching this off.
+  void Holster();
   // Completes the drawn gun's reload (called by the reload animation).
   void Reload();
   // Plays a reload sound on the drawn gun (called by the reload animation).

@@ -65,8 +65,11 @@ bool GlidingSystem::RoomToLieDown(const CapsuleCollider& cap) const {
 }
 
 void GlidingSystem::OnDisable() {
-  // Whoever switched the glide off (a wall crawl) gets a walker that steers again.
+  // Whoever switched the glide off (a wall crawl) gets a walker that steers again, and no glide
+  // wish is left standing: the crawl or the ride is then the one movement he makes. The pose
+  // stays as it was.
   if (ThirdPersonCharacter* tpc = thirdPersonCharacter.get()) tpc->SetAirSteering(true);
+  isGliding = false;
 }
 
 }  // namespace cape

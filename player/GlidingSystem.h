@@ -20,7 +20,8 @@ public:
   LayerMask detectableLayers;      // what the ground probe hits
 
   // The glide wish of this frame (true for any movement input).
-  void SetGlideInput(bool _isGliding) { isGliding = _isGliding; }
+  // Switched off (on a wall, in a vehicle) the glide takes no wish: one movement at a time.
+  void SetGlideInput(bool _isGliding) { isGliding = _isGliding && enabled(); }
   bool gliding() const { return isGliding; }
 
   void Start() override;

@@ -30,6 +30,20 @@ void OtherInputs::Start() {
   weaponManager = GetComponent<WeaponManager>();
 }
 
+void OtherInputs::OnDisable() {
+  // Switched off (seated in a vehicle, say), the router hands on no more input: the last wishes
+  // it passed must not stay held in the abilities.
+  glide = grapple = cancleWithJumpButton = startLaser = meleeAttack = false;
+  wallCrawlMove = Vec3(0.0f);
+  switchWeapon = 0;
+  if (GlidingSystem* g = glidingSystem.get()) g->SetGlideInput(false);
+  if (GrappleSystem* g = grappleSystem.get()) g->SetGrappleInput(false, false);
+  if (WallCrawlingSystem* w = wallCrawling.get()) w->SetCrawlInput(Vec3(0.0f), false);
+  if (LaserAttack* l = laserAttack.get()) l->SetLaserInput(false);
+  if (MeleeCombatSystem* m = meleeCombatSystem.get()) m->SetMeleeAttackInput(false);
+  if (WeaponManager* w = weaponManager.get()) w->SetSwitchInput(0);
+}
+
 void OtherInputs::Update() {
   const GameplayUIHandler* hud = GameplayUIHandler::Instance();
   const Joystick* stick = hud ? hud->playerJoystick.get() : nullptr;

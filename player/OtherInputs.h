@@ -3,6 +3,8 @@
 // HUD joystick) and the virtual buttons once and hands each value to its ability through that
 // ability's setter, so the abilities never read devices: glide, grapple, wall crawl, laser,
 // melee and weapon switch. One "Jump" press is the cancel of both the grapple and the crawl.
+// Switched off, it first clears every wish it handed on, so no ability keeps acting on a button
+// that was held at that moment.
 #include "combat/LaserAttack.h"
 #include "combat/MeleeCombatSystem.h"
 #include "combat/WeaponManager.h"
@@ -18,6 +20,7 @@ class OtherInputs : public Component {
 public:
   void Start() override;
   void Update() override;
+  void OnDisable() override;
 
 private:
   bool glide = false;

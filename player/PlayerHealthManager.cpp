@@ -1,5 +1,7 @@
 #include "player/PlayerHealthManager.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "shell/GameManager.h"
 
@@ -27,9 +29,14 @@ CAPE_REGISTER(PlayerHealthManager) {
 
 void PlayerHealthManager::Start() {
   prefs = PlayerPrefsManager::Instance();
-  const int selected = prefs ? prefs->GetPrefs(prefs->selectedCharacterString) : 0;
-  // 0: nothing chosen yet (the main menu stores 1 on the first visit); the first character plays.
-  const bool chosen = selected == characterIndex + 1 || (selected == 0 && characterIndex == 0);
+  // The scene holds one player character per playable character; a saved choice beyond them
+  // reads as the nearest owned one. Nothing chosen yet (the main menu stores 1 on the first
+  // visit): the first character plays.
+  int characters = 0;
+  for (const PlayerHealthManager* p : Engine::Current().FindObjectsOfType<PlayerHealthManager>(true))
+    characters = std::max(characters, p->characterIndex + 1);
+  const int selected = prefs ? prefs->SelectedCharacterIndex(characters) : 0;
+  const bool chosen = selected == characterIndex;
   if (chosen) {
     if (GameManager* gm = GameManager::Instance())
       if (PlayerCamera* cam = gm->playercamera.get()) cam->target = &transform();

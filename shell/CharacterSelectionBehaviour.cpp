@@ -69,7 +69,7 @@ void CharacterSelectionBehaviour::Start() {
   }
   HideAll();
   if (charactersList.empty()) return;
-  currentIndex = std::max(0, Saved(prefs ? prefs->selectedCharacterString : "SelectedCharacter") - 1);
+  currentIndex = prefs ? prefs->SelectedCharacterIndex(static_cast<int>(charactersList.size())) : 0;
   DisplayCharacter(currentIndex);
 }
 

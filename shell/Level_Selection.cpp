@@ -2,6 +2,7 @@
 
 #include "ads/MyAdsManager.h"
 #include "missions/My_Level_Manager.h"
+#include "platform/audio/AudioSystem.h"
 #include "shell/PlayerPrefsManager.h"
 
 namespace cape {
@@ -50,6 +51,19 @@ void Level_Selection::Start() {
   source->playOnAwake = false;
   source->loop = false;
   audioSource = source;
+  FollowSoundSetting(prefs);
+}
+
+void Level_Selection::FollowSoundSetting(const PlayerPrefsManager* prefs) {
+  // The screen has no game manager of its own: it keeps the saved sound setting itself, as the
+  // menus do (before the first run has stored one, the sound is on). Off silences its music and
+  // its click sounds.
+  if (!prefs || prefs->GetPrefs("FirstRun") == 0 || prefs->GetPrefs(prefs->audioString) == 1) return;
+  AudioSystem* audio = Engine::Current().GetSystem<AudioSystem>();
+  if (!audio) return;
+  const std::vector<AudioSource*> sources = audio->sources();  // a copy: disabling changes the lists
+  for (AudioSource* s : sources)
+    if (s->gameObject().activeInHierarchy()) s->set_enabled(false);
 }
 
 Routine Level_Selection::CompleteLoading() {

@@ -1,6 +1,7 @@
 #pragma once
 // The level selection: buttons up to the unlocked mission open it through the level loading
-// screen; after a completed mission a loading cover and an interstitial come first.
+// screen; after a completed mission a loading cover and an interstitial come first. With the
+// saved sound setting off, its music and clicks stay silent.
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -35,6 +36,7 @@ public:
 
 private:
   Routine CompleteLoading();
+  void FollowSoundSetting(const class PlayerPrefsManager* prefs);
 };
 
 }  // namespace cape

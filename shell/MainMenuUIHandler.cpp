@@ -38,8 +38,7 @@ void MainMenuUIHandler::GotoHome() {
   if (CharacterSelectionBehaviour* c = characterSelection.get()) {
     if (c->lockImage) c->lockImage->gameObject().SetActive(false);
     c->HideAll();
-    const int selected = prefs ? prefs->GetPrefs(prefs->selectedCharacterString) : 0;
-    c->currentIndex = std::max(0, selected - 1);
+    c->currentIndex = prefs ? prefs->SelectedCharacterIndex(static_cast<int>(c->charactersList.size())) : 0;
     c->DisplayCharacter();
   }
   UpdateCoinUI();

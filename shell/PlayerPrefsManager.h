@@ -29,6 +29,12 @@ public:
   std::string selectedCharacterString = "SelectedCharacter";  // chosen character's index plus one
   std::string timeline = "timeline";                   // a key name nothing reads or writes
 
+  // The chosen character's position among `count` characters: the saved "SelectedCharacter"
+  // less one; 0 while nothing is chosen yet (the value 0). A saved value beyond the characters
+  // (a store of another version, a hand-edited value) reads as the nearest owned character
+  // (the first is always owned), which is stored in its place.
+  int SelectedCharacterIndex(int count);
+
   // Key of a character's ownership: the prefix followed by the index in decimal ("Character10").
   std::string CharacterKey(int index) const { return characterPrefsString + std::to_string(index); }
 

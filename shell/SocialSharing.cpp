@@ -17,7 +17,7 @@ namespace {
 constexpr float kNoticeSeconds = 3;
 }
 
-void SocialSharing::PrivacyPolicy() { Application::OpenURL(privacyPolicyUrl); }
+void SocialSharing::PrivacyPolicy() { Application::OpenDocument(privacyPolicyUrl); }
 void SocialSharing::MoreApps() { Application::OpenURL(moreAppsUrl); }
 void SocialSharing::RateUS() { Application::OpenURL(storePagePrefix + Application::identifier()); }
 

@@ -12,7 +12,7 @@ namespace cape {
 class SocialSharing : public Component {
   CAPE_COMPONENT(SocialSharing)
 public:
-  std::string privacyPolicyUrl = "https://capecity.example/privacy";
+  std::string privacyPolicyUrl = "docs/privacy.html";  // a document in the assets, read offline
   std::string moreAppsUrl = "https://play.google.com/store/apps/developer?id=Cape+City+Games";
   std::string storePagePrefix = "https://play.google.com/store/apps/details?id=";
   Ref<Text> shareNotice;  // says where the share text went; hidden again after a few seconds

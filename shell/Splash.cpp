@@ -32,7 +32,7 @@ void Splash::Accept() {
   BeginTimedRun();
 }
 
-void Splash::PrivacyPolicy() { Application::OpenURL(privacyPolicyUrl); }
-void Splash::Termsandcondiction() { Application::OpenURL(termsUrl); }
+void Splash::PrivacyPolicy() { Application::OpenDocument(privacyPolicyUrl); }
+void Splash::Termsandcondiction() { Application::OpenDocument(termsUrl); }
 
 }  // namespace cape

@@ -11,8 +11,8 @@ class Splash : public ProgressScreen {
   CAPE_COMPONENT(Splash)
 public:
   Ref<GameObject> PrivacyP;  // the consent panel with the accept button and the two links
-  std::string privacyPolicyUrl = "https://capecity.example/privacy";
-  std::string termsUrl = "https://capecity.example/terms";
+  std::string privacyPolicyUrl = "docs/privacy.html";  // a document in the assets, read offline
+  std::string termsUrl = "docs/terms.html";             // a document in the assets, read offline
 
   void Start() override;
   void Accept();

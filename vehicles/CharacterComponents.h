@@ -1,6 +1,9 @@
 #pragma once
 // The parts of a humanoid that are switched off while it sits in a vehicle. Any may be absent.
+#include "ai/AIAgent.h"
+#include "combat/MeleeCombatSystem.h"
 #include "platform/data/RecordCodec.h"
+#include "platform/kit/nav/NavMeshObstacle.h"
 #include "platform/kit/character/ThirdPersonCharacter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -17,6 +20,7 @@ namespace cape {
 struct CharacterComponents {
   Ref<Rigidbody> myRigidbody;
   Ref<Collider> myCollider;
+  Ref<NavMeshObstacle> myNavMeshObstacle;
   Ref<ThirdPersonCharacter> myThirdPersonCharacter;
   Ref<ThirdPersonUserControl> myThirdPersonUserControl;
   Ref<OtherInputs> otherInputs;
@@ -25,16 +29,20 @@ struct CharacterComponents {
   Ref<WallCrawlingSystem> wallCrawlingSystem;
   Ref<WeaponManager> weaponManager;
   Ref<IK> ik;
+  Ref<MeleeCombatSystem> meleeCombat;
+  Ref<AIAgent> agent;
 
   static auto Fields() {
     using C = CharacterComponents;
     return std::make_tuple(RecordField("myRigidbody", &C::myRigidbody), RecordField("myCollider", &C::myCollider),
+                           RecordField("myNavMeshObstacle", &C::myNavMeshObstacle),
                            RecordField("myThirdPersonCharacter", &C::myThirdPersonCharacter),
                            RecordField("myThirdPersonUserControl", &C::myThirdPersonUserControl),
                            RecordField("otherInputs", &C::otherInputs), RecordField("glidingSystem", &C::glidingSystem),
                            RecordField("grapplingSystem", &C::grapplingSystem),
                            RecordField("wallCrawlingSystem", &C::wallCrawlingSystem),
-                           RecordField("weaponManager", &C::weaponManager), RecordField("ik", &C::ik));
+                           RecordField("weaponManager", &C::weaponManager), RecordField("ik", &C::ik),
+                           RecordField("meleeCombat", &C::meleeCombat), RecordField("agent", &C::agent));
   }
 };
 

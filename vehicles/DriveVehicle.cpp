@@ -70,14 +70,20 @@ void DriveVehicle::ComponentsStatus(bool active) {
   CharacterComponents& c = characterComponents;
   Enable(c.myThirdPersonUserControl.get(), active);
   Enable(c.myThirdPersonCharacter.get(), active);
+  Enable(c.myNavMeshObstacle.get(), active);
   if (Rigidbody* rb = c.myRigidbody.get()) rb->isKinematic = !active;
   Enable(c.myCollider.get(), active);
   Enable(c.otherInputs.get(), active);
   Enable(c.glidingSystem.get(), active);
   Enable(c.grapplingSystem.get(), active);
   Enable(c.wallCrawlingSystem.get(), active);
+  Enable(c.agent.get(), active);
   Enable(c.ik.get(), active);
+  // A drawn gun goes away before the manager stops; it comes back once he is out and the
+  // manager runs again (its busy check sees "DriveCar" and "DriveBike" cleared by then).
+  if (WeaponManager* w = c.weaponManager.get(); w && !active) w->Holster();
   Enable(c.weaponManager.get(), active);
+  Enable(c.meleeCombat.get(), active);
 }
 
 void DriveVehicle::TriggerEnterUI(Collider* other, bool e) {

@@ -190,6 +190,14 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     if (why.empty() && opener->Open(url, &why)) return;
     Log::Warning("could not open address " + url + ": " + why);
   };
+  engine.app().openDocument = [&opener](const std::string& path) {
+    std::string why;
+    if (!opener) {
+      Log::Info("open document: " + path);
+      return;
+    }
+    if (!opener->OpenFile(path, &why)) Log::Warning("could not open document " + path + ": " + why);
+  };
   if (options.offline) engine.app().internetReachability = 0;
   if (windowed)
     engine.app().setClipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };

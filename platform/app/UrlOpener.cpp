@@ -64,6 +64,19 @@ bool UrlOpener::Open(const std::string& url, std::string* why) {
     if (why) *why = refused;
     return false;
   }
+  return Spawn(url, why);
+}
+
+bool UrlOpener::OpenFile(const std::string& path, std::string* why) {
+  std::error_code ec;
+  if (!std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, ec)) {
+    if (why) *why = "only files of the game are opened";
+    return false;
+  }
+  return Spawn(path, why);
+}
+
+bool UrlOpener::Spawn(const std::string& url, std::string* why) {
   if (program_.empty()) {
     if (why) *why = "no " + name_ + " found in PATH";
     return false;

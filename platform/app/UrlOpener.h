@@ -26,6 +26,8 @@ public:
   // Starts the opener on `url`. False, with the reason in `why`, when the address is refused,
   // no opener was found or it cannot be started.
   bool Open(const std::string& url, std::string* why);
+  // Starts the opener on a regular file of the game's (a document shipped in its assets).
+  bool OpenFile(const std::string& path, std::string* why);
   // Reaps the openers that have ended; one line for each that did not succeed.
   std::vector<std::string> Poll();
 
@@ -34,6 +36,7 @@ public:
 
 private:
   static std::string DefaultSearchPath();
+  bool Spawn(const std::string& argument, std::string* why);
   struct Running {
     int pid;
     std::string url;

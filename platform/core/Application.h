@@ -31,6 +31,9 @@ struct ApplicationState {
   bool inBackground = false;
   // Opens an address with the desktop's default handler; the runner sets it (headless: logs).
   std::function<void(const std::string&)> openUrl;
+  // Opens a document file (an absolute path inside the assets) for reading with the platform's
+  // viewer; the runner sets it (headless: logs).
+  std::function<void(const std::string&)> openDocument;
   // How the internet is reached: 0 not at all, 1 by mobile data, 2 by a local network.
   int internetReachability = 2;
   std::string identifier = "com.capecity.game";  // the application's package identifier
@@ -50,6 +53,10 @@ inline void SetResolution(int w, int h, bool fullScreen) {
   State().requestedFullScreen = fullScreen;
 }
 void OpenURL(const std::string& url);
+// Opens a document shipped with the game, `assetPath` relative to the assets folder (the
+// privacy policy, the terms), so it reads offline. A path outside the assets or a missing file
+// is refused with a warning.
+void OpenDocument(const std::string& assetPath);
 inline NetworkReachability internetReachability() { return static_cast<NetworkReachability>(State().internetReachability); }
 inline const std::string& identifier() { return State().identifier; }
 inline const std::string& productName() { return State().productName; }

@@ -37,6 +37,10 @@ RoutineId Component::StartCoroutine(Routine routine) {
   if (!owner_ || !owner_->activeInHierarchy()) return 0;
   return Engine::Current().StartRoutine(*this, std::move(routine));
 }
+RoutineId Component::StartPausableCoroutine(Routine routine) {
+  if (!owner_ || !owner_->activeInHierarchy()) return 0;
+  return Engine::Current().StartRoutine(*this, std::move(routine), true);
+}
 void Component::StopCoroutine(RoutineId id) { Engine::Current().StopRoutine(id); }
 void Component::StopAllCoroutines() { Engine::Current().StopRoutines(*this); }
 

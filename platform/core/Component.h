@@ -63,6 +63,9 @@ public:
   // resumes in the frame loop's sequence phase. Deactivating or destroying the object ends it;
   // disabling only this component does not.
   RoutineId StartCoroutine(Routine routine);
+  // The same, except that deactivating the object pauses the coroutine instead of ending it:
+  // it waits, its timed wait standing still, and goes on once the object is active again.
+  RoutineId StartPausableCoroutine(Routine routine);
   void StopCoroutine(RoutineId id);
   void StopAllCoroutines();
   // Runs `fn` after `delaySeconds` of scaled game time (repeating every `repeatSeconds` when > 0).

@@ -189,11 +189,12 @@ void detail::BeginWait(RoutineWait& wait, WaitKind kind, double seconds, std::fu
   wait.condition = std::move(condition);
 }
 
-RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+RoutineId Engine::StartRoutine(Component& owner, Routine routine, bool pauseWhileInactive) {
   Routine::Handle h = routine.release();
   if (!h) return 0;
   auto entry = std::make_unique<RoutineEntry>();
   entry->id = nextRoutineId_++;
+  entry->pauseWhileInactive = pauseWhileInactive;
   entry->owner = Ref<Component>(&owner);
   entry->handle = h;
   RoutineEntry* e = entry.get();
@@ -238,11 +239,12 @@ void Engine::StopRoutine(RoutineId id) {
     }
 }
 
-void Engine::StopRoutines(const Component& owner) {
+void Engine::StopRoutines(const Component& owner, bool deactivating) {
   for (auto& e : routines_) {
     if (!e->handle) continue;
     Component* o = e->owner.get();
     if (o && o != &owner) continue;
+    if (deactivating && o && e->pauseWhileInactive) continue;
     if (e->running) e->cancelled = true;
     else {
       e->handle.destroy();
@@ -281,6 +283,13 @@ void Engine::RunSequences() {
     RoutineEntry& e = *routines_[i];
     if (!e.handle) continue;
     Component* owner = e.owner.get();
+    if (owner && e.pauseWhileInactive && !owner->gameObject().activeInHierarchy()) {
+      // Paused: the time away is not counted against its wait.
+      RoutineWait& w = e.handle.promise().wait;
+      if (w.kind == WaitKind::ScaledSeconds) w.until += time_.deltaTime;
+      else if (w.kind == WaitKind::RealSeconds) w.until += time_.unscaledDeltaTime;
+      continue;
+    }
     if (!owner || !owner->gameObject().activeInHierarchy()) {
       e.handle.destroy();
       e.handle = {};

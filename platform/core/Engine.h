@@ -126,9 +126,12 @@ public:
   void ForEachLiveObject(const std::function<void(GameObject&)>& fn) const;
 
   // ---- Used by the core itself -------------------------------------------------------------
-  RoutineId StartRoutine(Component& owner, Routine routine);
+  // `pauseWhileInactive`: while the owner's object is inactive the routine waits (a timed wait
+  // does not run down) instead of ending; destroying the owner still ends it.
+  RoutineId StartRoutine(Component& owner, Routine routine, bool pauseWhileInactive = false);
   void StopRoutine(RoutineId id);
-  void StopRoutines(const Component& owner);
+  // Ends the owner's routines; `deactivating` (its object switched off) keeps the pausable ones.
+  void StopRoutines(const Component& owner, bool deactivating = false);
   void AddInvoke(Component& owner, std::function<void()> fn, double delay, double repeat);
   void CancelInvokes(const Component& owner);
   bool HasInvokes(const Component& owner) const;
@@ -144,6 +147,7 @@ private:
     Routine::Handle handle;
     bool running = false;
     bool cancelled = false;
+    bool pauseWhileInactive = false;
   };
   struct InvokeEntry {
     Ref<Component> owner;

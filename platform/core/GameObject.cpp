@@ -50,7 +50,7 @@ void GameObject::RefreshActive() {
   } else {
     for (std::size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i].get();
-      engine.StopRoutines(*c);
+      engine.StopRoutines(*c, true);  // pausable ones wait for the object's return
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         c->OnDisable();

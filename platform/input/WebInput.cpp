@@ -3,14 +3,17 @@
 #include "platform/input/WebInput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
+
+#include "platform/input/Input.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
-#include "platform/input/Input.h"
 #endif
 
 namespace cape {
@@ -51,6 +54,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     const Vec2 at = WindowPointToScreen(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
+        input->NoteDevice(InputDevice::Touch);  // back to the on-screen controls
         input->QueueTouch(s.fingers.Find(t.identifier, true), TouchPhase::Began, at);
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE: {
@@ -113,6 +117,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!input) return EM_FALSE;
   const char* name = WebKeyName(e->code);
   if (!name) return EM_FALSE;  // the browser keeps its own keys
+  if (!e->repeat && type == EMSCRIPTEN_EVENT_KEYDOWN) input->NoteDevice(InputDevice::KeyboardMouse);
   if (!e->repeat) input->QueueKey(name, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;
 }
@@ -173,6 +178,92 @@ const char* WebKeyName(std::string_view code) {
     if (code == browser) return engine;
   return nullptr;
 }
+
+namespace {
+// The engine gamepad axes and buttons as the desktop numbers them (platform/input/WindowInput.cpp).
+constexpr int kLeftX = 0, kLeftY = 1, kTriggers = 2, kRightX = 3, kRightY = 4, kDpadX = 5, kDpadY = 6;
+constexpr int kLeftTrigger = 8, kRightTrigger = 9;
+constexpr int kLeftTriggerButton = 15, kRightTriggerButton = 16;
+constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.4f;
+// "JoystickButtonN" of each standard button; -1 for the triggers (held through their values).
+constexpr int kButtonNumber[17] = {0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 11, 12, 13, 14, 10};
+constexpr int kLeftTriggerIndex = 6, kRightTriggerIndex = 7;
+constexpr int kUp = 12, kDown = 13, kLeft = 14, kRight = 15;
+
+std::string PadKey(int n) { return "JoystickButton" + std::to_string(n); }
+
+void Trigger(Input& input, float value, bool& held, int button) {
+  const bool now = held ? value >= kTriggerRelease : value >= kTriggerPress;
+  if (now != held) input.QueueKey(PadKey(button), now);
+  held = now;
+}
+}  // namespace
+
+void FeedWebGamepad(Input& input, const WebPadSample& pad, WebPadState& last) {
+  if (!pad.connected) {
+    if (!last.connected) return;
+    // A pad gone holds nothing: its sticks rest and its buttons are let go.
+    for (int a = 0; a < AxisDefinition::kGamepadAxes; ++a) input.SetGamepadAxis(a, 0);
+    for (int b = 0; b < 17; ++b)
+      if (last.held[b] && kButtonNumber[b] >= 0) input.QueueKey(PadKey(kButtonNumber[b]), false);
+    if (last.leftTriggerHeld) input.QueueKey(PadKey(kLeftTriggerButton), false);
+    if (last.rightTriggerHeld) input.QueueKey(PadKey(kRightTriggerButton), false);
+    last = WebPadState{};
+    input.NotePadRemoved();
+    return;
+  }
+  last.connected = true;
+  auto clamp = [](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 1.0f); };
+  const float sticks[4] = {clamp(pad.axes[0]), -clamp(pad.axes[1]), clamp(pad.axes[2]), -clamp(pad.axes[3])};
+  const int stickAxis[4] = {kLeftX, kLeftY, kRightX, kRightY};
+  bool inUse = false;
+  for (int i = 0; i < 4; ++i) {
+    input.SetGamepadAxis(stickAxis[i], sticks[i]);
+    inUse |= std::fabs(sticks[i]) > 0.5f;  // resting sticks wobble: only a clear push counts
+  }
+  const float left = std::clamp(pad.value[kLeftTriggerIndex], 0.0f, 1.0f);
+  const float right = std::clamp(pad.value[kRightTriggerIndex], 0.0f, 1.0f);
+  input.SetGamepadAxis(kLeftTrigger, left);
+  input.SetGamepadAxis(kRightTrigger, right);
+  input.SetGamepadAxis(kTriggers, left - right);
+  Trigger(input, left, last.leftTriggerHeld, kLeftTriggerButton);
+  Trigger(input, right, last.rightTriggerHeld, kRightTriggerButton);
+  inUse |= left > 0.5f || right > 0.5f;
+  input.SetGamepadAxis(kDpadX, (pad.pressed[kRight] ? 1.0f : 0.0f) - (pad.pressed[kLeft] ? 1.0f : 0.0f));
+  input.SetGamepadAxis(kDpadY, (pad.pressed[kUp] ? 1.0f : 0.0f) - (pad.pressed[kDown] ? 1.0f : 0.0f));
+  for (int b = 0; b < 17; ++b) {
+    const bool now = pad.pressed[b];
+    if (now && !last.held[b]) inUse = true;
+    if (now != last.held[b] && kButtonNumber[b] >= 0) input.QueueKey(PadKey(kButtonNumber[b]), now);
+    last.held[b] = now;
+  }
+  if (inUse) input.NoteDevice(InputDevice::Gamepad);
+}
+
+#ifdef __EMSCRIPTEN__
+void PollWebGamepads() {
+  static WebPadState last;
+  Input* input = CurrentInput();
+  if (!input) return;
+  WebPadSample pad;
+  if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count && !pad.connected; ++i) {
+      EmscriptenGamepadEvent e;
+      if (emscripten_get_gamepad_status(i, &e) != EMSCRIPTEN_RESULT_SUCCESS || !e.connected) continue;
+      pad.connected = true;
+      for (int a = 0; a < 4 && a < e.numAxes; ++a) pad.axes[a] = static_cast<float>(e.axis[a]);
+      for (int b = 0; b < 17 && b < e.numButtons; ++b) {
+        pad.value[b] = static_cast<float>(e.analogButton[b]);
+        pad.pressed[b] = e.digitalButton[b] != 0;
+      }
+    }
+  }
+  FeedWebGamepad(*input, pad, last);
+}
+#else
+void PollWebGamepads() {}
+#endif  // __EMSCRIPTEN__
 
 #ifdef __EMSCRIPTEN__
 void InstallWebInput(const std::string& target, void (*onFirstPress)()) {

@@ -58,6 +58,23 @@ TEST(TimerAdsTest, CountsDownShowsTheClockAtTheEndAndStartsAgainTenSecondsLater)
   EXPECT_EQ(w.Logged("Time has run out!"), 1);
 }
 
+// Switched off during its ten-second pause, the timer carries on with the pause once it is
+// back, and then counts down again: it does not stop for good.
+TEST(TimerAdsTest, SwitchedOffDuringThePauseItGoesOnWhenBack) {
+  TimerWorld w;
+  w.world.RunSeconds(241);  // run out, 1 s into the pause
+  ASSERT_EQ(w.Logged("Resetting Time"), 1);
+  ASSERT_FALSE(w.timer->timerIsRunning);
+  w.timer->gameObject().SetActive(false);
+  w.world.RunSeconds(30);
+  w.timer->gameObject().SetActive(true);
+  w.world.RunSeconds(8.5f);
+  EXPECT_FALSE(w.timer->timerIsRunning) << "0.5 s of the pause still to go";
+  w.world.RunSeconds(1);
+  EXPECT_TRUE(w.timer->timerIsRunning);
+  EXPECT_GT(w.timer->timeRemaining, 239);
+}
+
 TEST(TimerAdsTest, APeriodOf235SecondsOrLessNeverShowsTheClock) {
   TimerWorld w(235);
   w.world.RunSeconds(240);

@@ -2,10 +2,16 @@
 // energy per second and goes out when the energy is spent (and gives it back once off), any of
 // sprinting, a drawn gun, the grapple or crawling puts it out in the same frame, a body is
 // pushed per second of contact, a spent target is pushed but not hurt, and the hero turns to
-// where the camera looks.
+// where the camera looks; a struck car or bike leaves the traffic's control by the beam itself.
 #include "combat/LaserAttack.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/kit/vehicle/AIVehicle.h"
+#include "platform/kit/vehicle/BikeController.h"
+#include "platform/kit/vehicle/CarController.h"
+#include "platform/physics/BoxCollider.h"
+#include "vehicles/BikeComponents.h"
+#include "vehicles/CarComponents.h"
 #include "platform/kit/laser/LaserBeam.h"
 #include "platform/render/Camera.h"
 #include "player/PlayerHealthManager.h"
@@ -90,7 +96,7 @@ TEST_F(LaserAttackTest, SpentEnergyPutsTheBeamOutAndItComesBackOnceOff) {
 }
 
 TEST_F(LaserAttackTest, BusyMovesPutTheBeamOutInTheSameFrame) {
-  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling"}) {
+  for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling", "DriveCar", "DriveBike"}) {
     world.Step();
     Hold(0.2f, 20);
     ASSERT_TRUE(laser->beamOn()) << busy;
@@ -111,6 +117,40 @@ TEST_F(LaserAttackTest, PushesABodyPerSecondAndASpentTargetTakesNoDamage) {
   EXPECT_TRUE(crate->hits.empty());
   // 5 m/s per second of contact along the beam, for half a second.
   EXPECT_NEAR(rb->velocity().z, 2.5f, 0.3f);
+}
+
+// A traffic car or bike without any health (and so without a hit of its own to stop it) is
+// taken out of the traffic when the beam touches one of its parts.
+TEST_F(LaserAttackTest, AStruckVehicleLeavesTheTrafficWithoutAnyHealth) {
+  for (const bool bike : {false, true}) {
+    SCOPED_TRACE(bike ? "bike" : "car");
+    GameObject* vehicle = world.Spawn(bike ? "Bike" : "Car");
+    vehicle->transform().setPosition({0, 1, 6});
+    auto* rb = vehicle->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    auto* ai = vehicle->AddComponent<AIVehicle>();
+    ai->vehicleStatus = AIVehicle::DrivenByAI;
+    bool* driving = nullptr;
+    if (bike) {
+      vehicle->AddComponent<BikeController>();
+      driving = &vehicle->AddComponent<BikeComponents>()->driving;
+    } else {
+      vehicle->AddComponent<CarController>();
+      driving = &vehicle->AddComponent<CarComponents>()->driving;
+    }
+    *driving = true;
+    GameObject* body = world.Spawn("Body", vehicle);
+    body->transform().setLocalPosition({0, 0.6f, 0});
+    body->AddComponent<BoxCollider>()->size = Vec3(2);
+    world.Step();
+    ASSERT_EQ(ai->vehicleStatus, AIVehicle::DrivenByAI);
+    Hold(0.2f, 20);
+    EXPECT_FALSE(*driving);
+    EXPECT_EQ(ai->vehicleStatus, AIVehicle::EmptyOn);
+    Destroy(vehicle);
+    laser->SetLaserInput(false);
+    world.Step(40);  // the energy comes back
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct GateCase {
   bool onGround, holdingWeapon;
   float forward;
   bool strikes;
+  const char* seated = nullptr;  // "DriveCar" or "DriveBike" set
 };
 
 class MeleeGateTest : public MeleeCombatSystemTest, public ::testing::WithParamInterface<GateCase> {};
@@ -52,6 +53,7 @@ TEST_P(MeleeGateTest, StartsABlowOnlyOnTheGroundEmptyHandedAndBelowARun) {
   animator->SetBool("OnGround", c.onGround);
   animator->SetBool("isHoldingWeapon", c.holdingWeapon);
   animator->SetFloat("Forward", c.forward);
+  if (c.seated) animator->SetBool(c.seated, true);
   m->SetMeleeAttackInput(true);
   // Each trigger takes the animator from the ground into the first punch.
   int triggers = 0;
@@ -74,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeleeGateTest,
                                            GateCase{"Walking", true, false, 1.49f, true},
                                            GateCase{"RunningAtTheLimit", true, false, 1.5f, false},
                                            GateCase{"InTheAir", false, false, 0, false},
-                                           GateCase{"GunDrawn", true, true, 0, false}),
+                                           GateCase{"GunDrawn", true, true, 0, false},
+                                           GateCase{"InACar", true, false, 0, false, "DriveCar"},
+                                           GateCase{"OnABike", true, false, 0, false, "DriveBike"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeleeCombatSystemTest, ABlowHurtsEveryDamageableColliderInTheSphereAndWhooshesOnAMiss) {

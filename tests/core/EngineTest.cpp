@@ -218,6 +218,39 @@ TEST_F(EngineTest, ScaledWaitsStandStillAtTimeScaleZero) {
   EXPECT_EQ(stage, 2);
 }
 
+// A pausable routine waits while its object is off, its timed wait standing still, and goes on
+// once the object is back; destroying the object still ends it. Plain routines beside it end.
+TEST_F(EngineTest, APausableRoutineWaitsWhileItsObjectIsOff) {
+  test::SceneTestContext world;  // 0.05 s frames
+  Probe* p = world.SpawnWith<Probe>();
+  bool resumed = false, cleaned = false, plainCleaned = false;
+  p->StartPausableCoroutine([](bool* r, bool* c) -> Routine {
+    Guard guard{c};
+    co_await WaitForSeconds(1);
+    *r = true;
+    co_await WaitForSeconds(10);
+  }(&resumed, &cleaned));
+  p->StartCoroutine([](bool* c) -> Routine {
+    Guard guard{c};
+    co_await WaitForSeconds(100);
+  }(&plainCleaned));
+  world.RunSeconds(0.5f);
+  p->gameObject().SetActive(false);
+  EXPECT_TRUE(plainCleaned) << "a plain routine ends with its object switched off";
+  world.RunSeconds(3);
+  EXPECT_FALSE(cleaned) << "paused, not ended";
+  EXPECT_FALSE(resumed);
+  p->gameObject().SetActive(true);
+  world.RunSeconds(0.25f);
+  EXPECT_FALSE(resumed) << "half of its second is still to wait";
+  world.RunSeconds(0.5f);
+  EXPECT_TRUE(resumed);
+  EXPECT_FALSE(cleaned);
+  Destroy(&p->gameObject());
+  world.Step();
+  EXPECT_TRUE(cleaned) << "destroyed with its object";
+}
+
 TEST_F(EngineTest, RoutinesEndWithTheirObjectButNotWithTheirComponent) {
   test::SceneTestContext world;
   Probe* p = world.SpawnWith<Probe>();

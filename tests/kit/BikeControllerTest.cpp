@@ -81,6 +81,41 @@ TEST_F(BikeControllerTest, StandsRidesOffAndLeansIntoItsTurns) {
   EXPECT_NEAR(bike->leanAngle, 0, 2) << "upright again on a straight";
 }
 
+// Reverse is a slow push with a top speed of its own; full steering at speed turns the bike
+// without spinning it (the lock narrows with speed to what the tyres hold).
+TEST_F(BikeControllerTest, ReverseHasATopSpeedAndFullLockAtSpeedDoesNotSpin) {
+  float slowest = 0;
+  for (int i = 0; i < 375; ++i) {  // 7.5 s of full reverse
+    bike->SetInputs(-1, 0);
+    world.Step();
+    slowest = std::min(slowest, bike->vehicleSpeed);
+  }
+  EXPECT_LT(bike->vehicleSpeed, -5) << "it does reverse";
+  EXPECT_GE(slowest, -bike->reverseTopSpeed - 1) << "no faster than its reverse top speed";
+  Hold(2, 1, 0);  // brakes, then rides forward
+
+  for (int i = 0; i < 500 && bike->vehicleSpeed < 66; ++i) Hold(0.02f, 1, 0);
+  ASSERT_GE(bike->vehicleSpeed, 66);
+  for (float steer : {1.0f, -1.0f}) {
+    SCOPED_TRACE(steer);
+    float turned = 0, slip = 0;
+    Vec3 heading = bike->transform().forward();
+    for (int i = 0; i < 75; ++i) {  // 1.5 s at full lock
+      Hold(0.02f, 0.3f, steer);
+      const Vec3 now = bike->transform().forward();
+      turned += std::abs(SignedAngle(heading, now, Vec3(0, 1, 0)));
+      heading = now;
+      Vec3 v = body->velocity();
+      v.y = 0;
+      if (Magnitude(v) > 3) slip = std::max(slip, std::abs(SignedAngle(Normalized(v), Vec3(now.x, 0, now.z), Vec3(0, 1, 0))));
+    }
+    EXPECT_GT(turned, 20) << "it turns";
+    EXPECT_LT(turned, 120) << "but does not spin round";
+    EXPECT_LT(slip, 15) << "its tyres hold: it goes where it points";
+    Hold(2, 0.5f, 0);
+  }
+}
+
 TEST_F(BikeControllerTest, AParkedBikeHoldsStillAndSleeps) {
   ai->vehicleStatus = AIVehicle::EmptyOff;
   const Vec3 at = bike->transform().position();

@@ -50,8 +50,9 @@ TEST(PlayerHealthManager, TheSavedChoiceKeepsOneCharacterAndTheCameraFollowsIt) 
     int selected;
     int kept;  // -1: none
   };
-  // 0 (nothing chosen yet) keeps the first character, so a scene opened directly has a player.
-  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, -1}}) {
+  // 0 (nothing chosen yet) keeps the first character, so a scene opened directly has a player;
+  // so does a choice beyond the characters (4 of 3), the nearest owned one (only the first here).
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 0}, Case{-4, 0}}) {
     SCOPED_TRACE(c.selected);
     HealthRig rig;
     rig.Characters(c.selected);

@@ -1,4 +1,7 @@
 // Saved values through the scene's PlayerPrefsManager.
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/storage/SavedValues.h"
@@ -30,6 +33,32 @@ TEST(PlayerPrefsManagerTest, ReadsAndWritesThroughTheStoreAtOnce) {
   // The store keeps the values for the next run.
   PrefsStore again(dir.dir);
   EXPECT_EQ(again.Get("Coins"), -5);
+}
+
+// A chosen character beyond the characters reads as the nearest owned one and is stored so; a
+// choice among them (owned or not) and "nothing chosen yet" are read as they are.
+TEST(PlayerPrefsManagerTest, SelectedCharacterBeyondTheCharactersIsTheNearestOwned) {
+  struct Row {
+    int saved;
+    std::vector<int> owned;  // besides the first, always owned
+    int index, stored;
+  };
+  const Row rows[] = {
+      {9, {}, 0, 1},           {9, {2}, 2, 3},  {9, {1}, 1, 2},  {4, {1, 2}, 2, 3},
+      {-4, {2}, 0, 1},         {0, {2}, 0, 0},  {2, {}, 1, 2},   {3, {1}, 2, 3},
+      {INT32_MIN, {1}, 0, 1},  {INT32_MAX, {1}, 1, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.saved);
+    test::TempAssets dir;
+    test::SceneTestContext world;
+    SavedValues::Current().Open(dir.dir);
+    PlayerPrefsManager* prefs = world.SpawnWith<PlayerPrefsManager>("Prefs");
+    prefs->SetPrefs(prefs->selectedCharacterString, r.saved);
+    for (int i : r.owned) prefs->SetPrefs(prefs->CharacterKey(i), 1);
+    EXPECT_EQ(prefs->SelectedCharacterIndex(3), r.index);
+    EXPECT_EQ(prefs->GetPrefs(prefs->selectedCharacterString), r.stored);
+  }
 }
 
 TEST(PlayerPrefsManagerTest, InstanceFindsTheNextScenesManagerAfterAChange) {

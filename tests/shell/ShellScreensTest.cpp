@@ -37,6 +37,14 @@ struct ShellWorld {
     const auto& l = world.engine.log().lines();
     return std::find(l.begin(), l.end(), line) != l.end();
   }
+  // A line that starts with `start` and ends with `end`.
+  bool LoggedWith(const std::string& start, const std::string& end) {
+    for (const std::string& l : world.engine.log().lines())
+      if (l.size() >= start.size() + end.size() && l.compare(0, start.size(), start) == 0 &&
+          l.compare(l.size() - end.size(), end.size(), end) == 0)
+        return true;
+    return false;
+  }
   test::TempAssets assets;
   test::SceneTestContext world{0.05f};
 };
@@ -68,11 +76,13 @@ TEST(ShellScreensTest, AFreshInstallWaitsOnTheConsentPanel) {
   EXPECT_TRUE(panel->activeSelf());
   EXPECT_EQ(text->text, "");
   EXPECT_EQ(bar->fillAmount(), 0);
+  // The two links open the game's own documents from its assets; one missing is only reported.
+  w.assets.Write(splash->privacyPolicyUrl, "<!DOCTYPE html><title>Privacy</title>");
   splash->PrivacyPolicy();
   splash->Termsandcondiction();
   EXPECT_TRUE(panel->activeSelf());
-  EXPECT_TRUE(w.Logged("open address: " + splash->privacyPolicyUrl));
-  EXPECT_TRUE(w.Logged("open address: " + splash->termsUrl));
+  EXPECT_TRUE(w.LoggedWith("open document: ", "/docs/privacy.html"));
+  EXPECT_TRUE(w.LoggedWith("warning: could not open document docs/terms.html: ", " is no file"));
 
   splash->Accept();
   EXPECT_EQ(SavedValues::Current().Get("PTC"), 1);

@@ -30,6 +30,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+CONSENT = "/Canvas/Privacy"
 JOYSTICK = "/Canvas/PlayerControls/Joystick"
 JUMP = "/Canvas/PlayerControls/Jump"
 PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 2}
@@ -143,18 +144,20 @@ class Page:
             raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('exception', {}).get('description')}")
         return r["result"].get("value")
 
-    def state(self):
+    def state(self, rects=None):
+        rects = rects or [JOYSTICK, JUMP]
         text = self.eval("window.Module && Module.calledRun && Module._cape_web_state ? "
-                         f"Module.ccall('cape_web_state', 'string', ['string'], ['{JOYSTICK},{JUMP}']) : null")
+                         f"Module.ccall('cape_web_state', 'string', ['string'], ['{','.join(rects)}']) : null")
         return json.loads(text) if text else None
 
-    def wait_ready(self, timeout):
+    def wait_ready(self, timeout, on_screen=JOYSTICK):
+        """Waits until the game runs with the UI object `on_screen` shown."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            s = self.state()
+            s = self.state([on_screen] if on_screen != JOYSTICK else None)
             if s and s.get("error"):
                 raise AssertionError("the game stopped: " + s["error"])
-            if s and s.get("ready") and s["rects"].get(JOYSTICK):
+            if s and s.get("ready") and s["rects"].get(on_screen):
                 return s
             shown = self.eval("(document.getElementById('status') || {}).className === 'error' ? "
                               "document.getElementById('status').textContent : ''")
@@ -289,14 +292,22 @@ def run(build, out, port, chromium):
         page = Page(tools)
         timeout = float(os.environ.get("CAPE_WEB_TIMEOUT", "120"))
         started = time.time()
+        # The page itself opens as the phone game does: the start-up screen with the consent panel.
         page.call("Page.navigate", {"url": url})
         try:
-            s = page.wait_ready(timeout)
+            s = page.wait_ready(timeout, CONSENT)
         except AssertionError as e:
             if "WebGL 2" in str(e):
                 raise Skip(str(e))
             raise
         report["loadSeconds"] = round(time.time() - started, 2)
+        checks.check("the page starts at the start-up screen with the consent panel",
+                     s.get("scene") == "Splash" and s["rects"].get(CONSENT) is not None,
+                     f"scene {s.get('scene')}, consent panel {s['rects'].get(CONSENT)}")
+
+        # The rest plays the city, as a test or a demo picks it with ?scene=.
+        page.call("Page.navigate", {"url": url + "?scene=Gameplay"})
+        s = page.wait_ready(timeout)
         print(f"  page started in {report['loadSeconds']} s: screen {s['screen']}, css {s['css']}", flush=True)
         checks.check("the canvas fills the phone screen at the pixel ratio",
                      s["css"] == [PHONE["width"], PHONE["height"]] and
@@ -356,6 +367,27 @@ def run(build, out, port, chromium):
         moved = horizontal(before, after)
         checks.check("the joystick walks the hero", moved > 1.0,
                      f"{moved:.2f} m, from {[round(v, 2) for v in before]} to {[round(v, 2) for v in after]}")
+
+        # A gamepad (the Gamepad API, here a standard pad the page reports): the left stick
+        # pushed up walks the hero as on the desktop; unplugged, he stops.
+        page.wait_frames(5, 0.5)
+        before = page.state()["player"]
+        page.eval("window.capeTestPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard',"
+                  " timestamp: performance.now(), axes: [0, -1, 0, 0],"
+                  " buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};"
+                  "navigator.getGamepads = () => [window.capeTestPad]; true")
+        start = page.state()
+        while (now := page.state())["time"] < start["time"] + 1.0 or now["frames"] < start["frames"] + 5:
+            time.sleep(0.1)
+        page.eval("navigator.getGamepads = () => []; true")
+        after = page.state()["player"]
+        page.wait_frames(5, 0.5)
+        rest = page.state()["player"]
+        moved, drift = horizontal(before, after), horizontal(after, page.state()["player"])
+        page.wait_frames(5, 0.5)
+        still = horizontal(rest, page.state()["player"])
+        checks.check("a gamepad's stick walks the hero and an unplugged pad lets go", moved > 1.0 and still < 0.05,
+                     f"{moved:.2f} m with the stick up, then {still:.3f} m once unplugged (drift {drift:.2f} m)")
 
         # A hidden page stops the game; a shown one goes on.
         flushed_before = page.eval("Module.capeSavesFlushed")

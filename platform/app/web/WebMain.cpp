@@ -71,6 +71,21 @@ EM_JS(void, cape_page_flush_saves, (), {
 EM_JS(void, cape_page_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
 });
+// Whether the page runs on a touch screen.
+EM_JS(int, cape_page_touch_screen, (), {
+  return (navigator.maxTouchPoints || 0) > 0 || "ontouchstart" in window ? 1 : 0;
+});
+// A document of the game's (in the data package) opens in a new tab from its bytes, offline.
+EM_JS(void, cape_page_open_document, (const char* path), {
+  var p = UTF8ToString(path);
+  try {
+    var type = /\.html?$/i.test(p) ? "text/html;charset=utf-8" : "text/plain;charset=utf-8";
+    var url = URL.createObjectURL(new Blob([FS.readFile(p)], {type: type}));
+    window.open(url, "_blank", "noopener");
+  } catch (e) {
+    console.warn("could not open document " + p + ": " + e);
+  }
+});
 // Emscripten's OpenAL makes one Web Audio context per OpenAL context; browsers start them
 // suspended until a tap.
 EM_JS(void, cape_page_audio, (int running), {
@@ -124,6 +139,7 @@ void RunFrame(void* arg) {
   g.lastFrameAt = start;
   try {
     FitCanvas(g);
+    PollWebGamepads();  // the Gamepad API has no events for sticks: read once a frame
     g.engine.Frame(static_cast<float>(interval / 1000.0));
   } catch (const DataError& e) {
     Fail(e.what());
@@ -190,6 +206,7 @@ int Start(const std::string& sceneWanted) {
   engine.MakeCurrent();
   engine.log().SetEcho(true);
   engine.app().openUrl = [](const std::string& url) { cape_page_open_url(url.c_str()); };
+  engine.app().openDocument = [](const std::string& path) { cape_page_open_document(path.c_str()); };
   try {
     AssetDatabase::Current().SetRoot("/assets");
     Input::Current().ReloadAxes();
@@ -243,13 +260,18 @@ int Start(const std::string& sceneWanted) {
     return 1;
   }
   InstallWebInput(kCanvas, OnFirstPress);
+  // The controls follow the device in use, as on the desktop: a touch screen starts on the
+  // on-screen controls, a keyboard or a gamepad in use switches to them, a touch back.
+  if (Input* input = g.engine.GetSystem<Input>()) input->SetDesktop(true, cape_page_touch_screen() != 0);
   emscripten_set_visibilitychange_callback(&g, EM_FALSE, OnVisibility);
   emscripten_set_main_loop_arg(RunFrame, &g, 0, EM_TRUE);  // requestAnimationFrame; never returns
   return 0;
 }
 
 EM_JS(char*, cape_page_scene, (), {
-  var name = new URLSearchParams(location.search).get("scene") || "Gameplay";
+  // Without ?scene= the game starts as on a phone: the first scene of the build list (the
+  // start-up screen with the consent panel).
+  var name = new URLSearchParams(location.search).get("scene") || "0";
   var size = lengthBytesUTF8(name) + 1;
   var out = _malloc(size);
   stringToUTF8(name, out, size);
@@ -290,6 +312,7 @@ EMSCRIPTEN_KEEPALIVE const char* cape_web_state(const char* paths) {
     s["screen"] = {cape::gMetrics.pixelWidth, cape::gMetrics.pixelHeight};
     s["css"] = {cape::gMetrics.width, cape::gMetrics.height};
     s["time"] = engine.time().time;
+    if (const cape::Scene* active = engine.scenes().activeScene()) s["scene"] = active->name();
     s["touches"] = cape::Input::touchCount();
     if (cape::GameObject* player = engine.FindWithTag("Player")) {
       const cape::Vec3 p = player->transform().position();

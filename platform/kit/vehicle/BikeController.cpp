@@ -21,6 +21,7 @@ CAPE_REGISTER(BikeController) {
   b.field("tyreGrip", &BikeController::tyreGrip);
   b.field("driveForce", &BikeController::driveForce);
   b.field("topSpeed", &BikeController::topSpeed);
+  b.field("reverseTopSpeed", &BikeController::reverseTopSpeed);
   b.field("brakeForce", &BikeController::brakeForce);
   b.field("maxSteerAngle", &BikeController::maxSteerAngle);
   b.field("highSpeedSteerAngle", &BikeController::highSpeedSteerAngle);
@@ -52,6 +53,7 @@ namespace {
 constexpr int kFront = 0, kRear = 1;
 constexpr float kMsToKmh = 3.6f;
 constexpr float kGravity = 9.81f;
+constexpr float kHeldPull = 1.05f;  // share of grip * g a turn may pull sideways
 }  // namespace
 
 BikeController::BikeController() = default;
@@ -164,13 +166,20 @@ void BikeController::FixedUpdate() {
   }
   if (!driven && ai_) brake = 1;
   const float left = Clamp01(1 - absKmh / std::max(1.0f, static_cast<float>(topSpeed)));
-  v.SetEngineForce(kRear, drive * driveForce * (drive > 0 ? left : 1));
+  const float leftBackwards = Clamp01(1 - absKmh / std::max(1.0f, static_cast<float>(reverseTopSpeed)));
+  v.SetEngineForce(kRear, drive * driveForce * (drive > 0 ? left : leftBackwards));
   v.SetEngineForce(kFront, 0);
   v.SetBrake(kFront, brake * brakeForce * dt);
   v.SetBrake(kRear, (rearBrake_ && driven ? std::max(brake, 1.0f) : brake) * brakeForce * dt);
   motorRPM = LerpF(motorRPM, idleRPM + (maxRPM - idleRPM) * Clamp01(absKmh / std::max(1.0f, static_cast<float>(topSpeed)) * 1.6f + 0.15f * std::abs(drive)), Clamp01(dt * 8));
 
-  const float lock = LerpF(maxSteerAngle, highSpeedSteerAngle, absKmh / std::max(1.0f, static_cast<float>(highSpeedSteerAngleAtSpeed)));
+  // The lock narrows with speed, and never beyond the turn the tyres hold: a turn of radius R
+  // pulls v^2 / R sideways, at most about grip * g, and R = wheel base / tan(steer angle).
+  // (Measured: from about 1.1 times that pull the rear tyre lets go at 60 km/h and the bike spins.)
+  const float speedMs = absKmh / kMsToKmh;
+  const float gripLock = std::atan(kHeldPull * tyreGrip * kGravity * static_cast<float>(wheelBase) / std::max(0.01f, speedMs * speedMs)) * Rad2Deg;
+  const float lock = std::min(gripLock, LerpF(maxSteerAngle, highSpeedSteerAngle,
+                                              absKmh / std::max(1.0f, static_cast<float>(highSpeedSteerAngleAtSpeed))));
   steerAngle_ = MoveTowards(steerAngle_, steer * lock, steerSpeed * dt);
   v.SetSteering(kFront, steerAngle_);
   v.Step(dt);

@@ -7,7 +7,8 @@
 // lean a rider takes into a turn, the angle at which gravity balances the turn's pull
 // (tan lean = v² / (g R), R from the steering and the wheel base), is shown on `leanParts`
 // (the bike's model and seat, children of its object), turned about the line where the tyres
-// meet the ground, so the rider on the seat leans with it. Steering narrows with speed.
+// meet the ground, so the rider on the seat leans with it. Steering narrows with speed, and
+// never beyond the turn the tyres can hold. Reverse is a slow push up to `reverseTopSpeed`.
 //
 // Needs a Rigidbody (and colliders) on the same object. The player's controls drive it while
 // the AIVehicle on the same object says driven-by-player: "Vertical" throttle and brake,
@@ -40,6 +41,7 @@ public:
   float tyreGrip = 1.4f;
   float driveForce = 2600;     // newtons at the rear tyre from a standstill
   float topSpeed = 140;        // km/h; the drive force falls to nothing there
+  float reverseTopSpeed = 15;  // km/h backwards; the push falls to nothing there
   float brakeForce = 1800;     // newtons per wheel at full brake
   float maxSteerAngle = 30;    // degrees at standstill
   float highSpeedSteerAngle = 5;   // degrees at highSpeedSteerAngleAtSpeed and beyond
