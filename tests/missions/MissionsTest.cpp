@@ -2,6 +2,7 @@
 // frozen end screens.
 #include <gtest/gtest.h>
 
+#include "ai/WantedLevelManager.h"
 #include "missions/Level.h"
 #include "missions/LevelManager.h"
 #include "missions/My_Level.h"
@@ -51,9 +52,9 @@ TEST(ObjectiveManager, TriggerEntriesMatchTagsExactlyAndFireInOrder) {
     const char* tag;
     std::vector<std::string> expected;
   } cases[] = {
-      {"Player", {"any enter", "player enter", "any exit", "player exit"}},
-      {"player", {"any enter", "any exit"}},  // letter case differs: no match
-      {"Vehicle", {"any enter", "vehicle enter", "any exit", "vehicle exit"}},
+      {"Player", {"any enter", "player enter", "any stay", "player stay", "any exit", "player exit"}},
+      {"player", {"any enter", "any stay", "any exit"}},  // letter case differs: no match
+      {"Vehicle", {"any enter", "vehicle enter", "any stay", "vehicle stay", "any exit", "vehicle exit"}},
   };
   for (const Case& c : cases) {
     ObjectiveRig rig;
@@ -62,6 +63,7 @@ TEST(ObjectiveManager, TriggerEntriesMatchTagsExactlyAndFireInOrder) {
                                            rig.Entry(true, {"Car", "Vehicle"}, "vehicle")};
     Collider* v = rig.Visitor(c.tag);
     rig.manager->OnTriggerEnter(*v);
+    rig.manager->OnTriggerStay(*v);
     rig.manager->OnTriggerExit(*v);
     EXPECT_EQ(rig.calls, c.expected) << c.tag;
   }
@@ -93,6 +95,8 @@ TEST(ObjectiveManager, APlayerWalkingIntoTheVolumeCompletesIt) {
   rig.world.Step(2);
   ASSERT_FALSE(rig.calls.empty());
   EXPECT_EQ(rig.calls.front(), "reach enter");
+  // Standing in it: a stay call in the following frames.
+  EXPECT_NE(std::find(rig.calls.begin(), rig.calls.end(), "reach stay"), rig.calls.end());
 }
 
 TEST(ObjectiveManager, AnnouncesOnEveryActivationAndCompletesWithLogOnlyWhenBound) {
@@ -124,7 +128,10 @@ TEST(ObjectiveManager, DelayedCompletionWaitsGameTimeAndEndsWithTheObject) {
     int fired = 0;
     rig.manager->OnObjectiveCompleteWithDelay.AddListener([&] { ++fired; });
     if (c.parentInactive) parent->SetActive(false);
+    const int delayLines = CountLines("DELAY");
     rig.manager->InvokeWithDelay(3);
+    // The wait is logged as it begins; an inactive objective starts none.
+    EXPECT_EQ(CountLines("DELAY") - delayLines, c.parentInactive ? 0 : 1);
     if (c.parentInactive) parent->SetActive(true);
     if (c.deactivateAfter >= 0) {
       rig.world.RunSeconds(c.deactivateAfter);
@@ -308,6 +315,22 @@ TEST(My_Level_Manager, ADeadPlayerCompletesNothingAndFailureFreezesOnTheFailedPa
   EXPECT_EQ(Time::timeScale(), 0.0f);
   rig.manager->main_menu_click();
   EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+// The end of a mission, won or lost, clears the player's wanted level.
+TEST(My_Level_Manager, TheWantedLevelIsClearedWhenTheMissionEnds) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "completed" : "failed");
+    FlowRig rig;
+    rig.Begin(2, 2, 2);
+    auto* wanted = rig.world.Add<WantedLevelManager>(rig.world.Spawn("Wanted"));
+    rig.manager->wanted_level_manager = &wanted->gameObject();
+    wanted->currentWantedLevel = 3;
+    if (won) rig.manager->my_level_complete();
+    else rig.manager->my_level_failed();
+    EXPECT_EQ(wanted->currentWantedLevel, 0);
+    EXPECT_TRUE((won ? rig.complete : rig.failed)->activeSelf());
+  }
 }
 
 TEST(My_Level_Manager, BriefingShowsTheChosenMissionAndStartingActivatesIt) {

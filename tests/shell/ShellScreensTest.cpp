@@ -119,6 +119,25 @@ TEST(ShellScreensTest, AFullStartingBarStaysFullAndATimeScaleOfZeroHoldsTheRun) 
   Time::setTimeScale(1);
 }
 
+// The load's own progress ends at 0.9 before the scene switches: the bar reads it as full.
+TEST(ShellScreensTest, TheLoadBarIsFullWhenTheReadingIsDone) {
+  ShellWorld w;
+  Image* bar;
+  Text* text;
+  Loading* screen = ProgressScreenIn<Loading>(w, &bar, &text);
+  screen->gameObject().SetActive(true);
+  std::string last;
+  float lastFill = -1;
+  for (int frame = 0; frame < 300 && w.ActiveIndex() != 7; ++frame) {
+    if (GameObject* o = w.world.engine.FindObject("/Screen/Percent")) last = o->GetComponent<Text>()->text;
+    if (GameObject* o = w.world.engine.FindObject("/Screen/Bar")) lastFill = o->GetComponent<Image>()->fillAmount();
+    w.world.Step();
+  }
+  ASSERT_EQ(w.ActiveIndex(), 7);
+  EXPECT_EQ(last, "100%");
+  EXPECT_FLOAT_EQ(lastFill, 1.0f);
+}
+
 TEST(ShellScreensTest, TheLevelLoadingScreenAsksForOneInterstitialAsTheLoadBegins) {
   for (bool withManager : {false, true}) {
     ShellWorld w;
