@@ -164,7 +164,9 @@ void RunRecorder::FrameStart(Engine& engine, int frame) {
   frameTimes_.push_back(engine.time().unscaledDeltaTime);
   trace_.push_back(FrameTrace(engine));
   if (Input* in = engine.GetSystem<Input>(); in && windowed_) {
-    if (frame == 0) Add({{"desktop", in->desktop()}, {"touchScreen", SDL_GetNumTouchDevices() > 0}});
+    // The desktop was set as the window opened, before any of its events.
+    if (frame == 0)
+      events_.insert(events_.begin(), Json{{"frame", 0}, {"desktop", in->desktop()}, {"touchScreen", SDL_GetNumTouchDevices() > 0}});
     if (in->screenWidth() != screenW_ || in->screenHeight() != screenH_) {
       screenW_ = in->screenWidth();
       screenH_ = in->screenHeight();
