@@ -150,11 +150,16 @@ TEST_F(PathFindingTest, AJunctionNeverSendsTheWalkBackWhenThereIsAnotherWay) {
 }
 
 // Out of a junction the walk carries on along the exit's lane away from the junction, whichever
-// way that lane's links run and from either side of the road.
+// way that lane's links run and from either side of the road; an exit in the middle of a lane
+// (neither neighbour a junction) is left along its next link from the other side of the road
+// and along its previous link from this side.
 TEST_F(PathFindingTest, OutOfAJunctionTheWalkFollowsTheExitLaneAwayFromIt) {
-  for (bool laneAway : {true, false})
+  enum Lane { kAway, kBack, kMiddle };
+  for (Lane lane : {kAway, kBack, kMiddle})
     for (bool otherSide : {true, false}) {
-      SCOPED_TRACE(testing::Message() << (laneAway ? "lane links away" : "lane links back") << ", other side " << otherSide);
+      const bool laneAway = lane == kAway;
+      SCOPED_TRACE(testing::Message() << (lane == kAway ? "lane links away" : lane == kBack ? "lane links back" : "exit mid-lane")
+                                      << ", other side " << otherSide);
       SceneTestContext local;
       local.UseAssets(CAPE_SOURCE_DIR "/assets");
       auto* f = local.SpawnWith<PathFinding>("PathFinding");
@@ -180,7 +185,14 @@ TEST_F(PathFindingTest, OutOfAJunctionTheWalkFollowsTheExitLaneAwayFromIt) {
       wa->nextNode = wa->previousNode = &j->transform();  // either way from A reaches J
       auto* wb = b->GetComponent<WayPoint>();
       auto* wc = c->GetComponent<WayPoint>();
-      if (laneAway) {
+      GameObject* x = node("X", Vec3(10, 0.5f, 0), false);  // before B on a lane through it
+      if (lane == kMiddle) {
+        wb->previousNode = &x->transform();
+        wb->nextNode = &c->transform();
+        wc->previousNode = &b->transform();
+        wc->nextNode = &d->transform();
+        x->GetComponent<WayPoint>()->nextNode = &b->transform();
+      } else if (laneAway) {
         wb->previousNode = &j->transform();
         wb->nextNode = &c->transform();
         wc->previousNode = &b->transform();
@@ -200,8 +212,8 @@ TEST_F(PathFindingTest, OutOfAJunctionTheWalkFollowsTheExitLaneAwayFromIt) {
       who->transform().setRotation(Euler(0, 270, 0));
       f->pathLength = 5;  // A; J and its exit B; B again (already in); C; D
       Random::Current().Seed(1);
-      const std::vector<Transform*> expected = {&a->transform(), &j->transform(), &b->transform(), &c->transform(),
-                                                &d->transform()};
+      std::vector<Transform*> expected = {&a->transform(), &j->transform(), &b->transform(), &c->transform(), &d->transform()};
+      if (lane == kMiddle && !otherSide) expected = {&a->transform(), &j->transform(), &b->transform(), &x->transform()};
       EXPECT_EQ(f->GetPathNodes(&who->transform(), otherSide), expected);
     }
 }
