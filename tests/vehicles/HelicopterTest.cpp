@@ -167,6 +167,49 @@ TEST_F(HelicopterTest, AHoverWithoutInputHoldsItsPlaceAfterAShove) {
   EXPECT_LT(Magnitude(body->velocity()), 0.05f);
 }
 
+// The rotor steps up to its speed and no further when the speed is a whole number of steps,
+// and back down to rest.
+TEST_F(HelicopterTest, TheRotorStopsAtItsSpeedAndAtRest) {
+  Rotator* r = world.SpawnWith<Rotator>("Fan");
+  for (int i = 0; i < 5; ++i) r->Rotate(true, 0.4f);
+  EXPECT_FLOAT_EQ(r->currentRotationSpeed, 0.4f);
+  for (int i = 0; i < 5; ++i) r->Rotate(false, 0.4f);
+  EXPECT_NEAR(r->currentRotationSpeed, 0, 1e-6f);
+}
+
+// Without the player's controls (a scripted flight), SetInputs flies the machine: each input
+// moves it its own way.
+struct ScriptedInput {
+  const char* name;
+  float v, h, ud;
+  Vec3 way;
+};
+class HeliScriptedInputTest : public HelicopterTest, public ::testing::WithParamInterface<ScriptedInput> {};
+
+TEST_P(HeliScriptedInputTest, SetInputsFliesEachInputItsOwnWay) {
+  const ScriptedInput& c = GetParam();
+  controls->set_enabled(false);
+  int frames = 0;
+  while (!move->flying() && frames++ < 400) {
+    move->SetInputs(0, 0, 0, true, 0);
+    world.Step();
+  }
+  ASSERT_TRUE(move->flying());
+  const Vec3 from = heli->transform().position();
+  for (int i = 0; i < 100; ++i) {
+    move->SetInputs(c.v, c.h, c.ud, true, 0);
+    world.Step();
+  }
+  const Vec3 moved = heli->transform().position() - from;
+  EXPECT_GT(Dot(moved, c.way), 2.0f);
+  EXPECT_LT(Magnitude(moved - c.way * Dot(moved, c.way)), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HeliScriptedInputTest,
+                         ::testing::Values(ScriptedInput{"Forward", 1, 0, 0, {0, 0, 1}}, ScriptedInput{"Sideways", 0, 1, 0, {1, 0, 0}},
+                                           ScriptedInput{"Up", 0, 0, 1, {0, 1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HelicopterTest, EngineOffKeepsFlyingAboveTheThresholdThenFalls) {
   controls->engineEnabled = true;
   ASSERT_GT(FramesUntilFlying(), 0);
