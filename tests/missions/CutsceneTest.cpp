@@ -11,6 +11,7 @@
 #include "platform/render/Light.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape::test {
@@ -192,6 +193,24 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
   EXPECT_FALSE(director->isPlaying());
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FLOAT_EQ(fader->color.a, 0.0f);
+}
+
+// An emission clip lights the renderer's material while it plays; afterwards the material has
+// the emission it had before.
+TEST(CutsceneTracks, AnEmissionClipLightsTheMaterialAndGivesItsOwnBack) {
+  SceneTestContext world(0.1f);
+  auto* sign = world.Add<MeshRenderer>(world.Spawn("Sign"));
+  sign->material().emission = Color{0, 0, 0.25f, 1};
+  auto* director = world.SpawnWith<PlayableDirector>("Director");
+  director->Play({TimelineAsset::FromJson(Json::parse(R"({"duration": 2, "tracks": [
+    {"type": "emission", "target": "/Sign", "clips": [{"start": 0, "end": 1, "data": {"color": [1, 0.5, 0, 1]}}]}]})"),
+                                          "timelines/Sign.json")});
+  EXPECT_EQ(sign->material().emission, (Color{1, 0.5f, 0, 1}));
+  world.Step(12);  // t = 1.2: past the clip
+  EXPECT_EQ(sign->material().emission, (Color{0, 0, 0.25f, 1}));
+  world.Step(10);
+  EXPECT_FALSE(director->isPlaying());
+  EXPECT_EQ(sign->material().emission, (Color{0, 0, 0.25f, 1}));
 }
 
 TEST(CutsceneTracks, ANavigationClipSendsItsAgentOffOncePerPlayback) {
