@@ -118,6 +118,8 @@ TEST_F(MeleeCombatSystemTest, ABlowHurtsEveryDamageableColliderInTheSphereAndWho
   world.Step();
 
   m->ApplyDamageToTarget(12);
+  EXPECT_FALSE(Source(*m)->loop) << "a blow's sound plays once";
+  EXPECT_FALSE(Source(*m)->playOnAwake);
   EXPECT_EQ(twice->hits, (std::vector<float>{12, 12}));
   EXPECT_EQ(twice->attackers.front(), "Fighter");
   EXPECT_EQ(parent->hits, (std::vector<float>{12}));

@@ -161,7 +161,7 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
   light->intensity = 2;
   light->color = Color{1, 1, 1, 1};
   auto* label = world.Add<Text>(world.Spawn("Line"));
-  label->text = "";
+  label->text = "(caption)";
   auto* fader = world.Add<Image>(world.Spawn("Fader"));
   fader->color = Color{0, 0, 0, 0};
   auto* director = world.SpawnWith<PlayableDirector>("Director");
@@ -179,7 +179,7 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
   EXPECT_EQ(label->text, "Cape City, midnight.");
   EXPECT_EQ(label->fontSize, 22);
   world.Step(12);  // t = 1.2: between the two lines, the label and the lamp are their own again
-  EXPECT_EQ(label->text, "");
+  EXPECT_EQ(label->text, "(caption)");
   EXPECT_EQ(label->fontSize, 14);
   EXPECT_EQ(light->intensity, 2.0f);
   EXPECT_EQ(light->color, (Color{1, 1, 1, 1}));
