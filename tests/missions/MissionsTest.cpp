@@ -9,6 +9,7 @@
 #include "missions/My_Level_Manager.h"
 #include "missions/ObjectiveManager.h"
 #include "platform/core/Log.h"
+#include "platform/data/DataError.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -66,6 +67,35 @@ TEST(ObjectiveManager, TriggerEntriesMatchTagsExactlyAndFireInOrder) {
     rig.manager->OnTriggerStay(*v);
     rig.manager->OnTriggerExit(*v);
     EXPECT_EQ(rig.calls, c.expected) << c.tag;
+  }
+}
+
+// A trigger entry in the scene data: each of its keys lands in its own member (what is written
+// reads back the same), and a key it does not have is refused by name.
+TEST(ObjectiveManager, TriggerEntriesReadEveryKeyAndRefuseOthers) {
+  SceneTestContext world;
+  ObjectiveTrigger e;
+  e.checkTags = true;
+  e.tagsInvolved = {"Player"};
+  e.destroyThisOnTrigger = true;
+  const Json written = FieldCodec<ObjectiveTrigger>::Write(e);
+  for (const char* key : {"destroyThisOnTrigger", "checkTags", "tagsInvolved", "OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"})
+    EXPECT_TRUE(written.contains(key)) << key;
+  ObjectiveTrigger back;
+  ReadContext ctx;
+  ctx.file = "scenes/T.json";
+  FieldCodec<ObjectiveTrigger>::Read(written, back, ctx);
+  EXPECT_EQ(FieldCodec<ObjectiveTrigger>::Write(back), written);
+  for (const char* key : {"OnTriggerExits", "onTriggerExit"}) {
+    ObjectiveTrigger bad;
+    ReadContext c;
+    c.file = "scenes/T.json";
+    try {
+      FieldCodec<ObjectiveTrigger>::Read(Json{{key, Json::array()}}, bad, c);
+      ADD_FAILURE() << key << " was read";
+    } catch (const DataError& err) {
+      EXPECT_NE(std::string(err.what()).find(std::string("unknown key \"") + key + "\" in a trigger entry"), std::string::npos) << err.what();
+    }
   }
 }
 
