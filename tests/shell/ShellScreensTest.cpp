@@ -264,11 +264,19 @@ TEST(ShellScreensTest, AOneShotButtonRunsItsCallbacksOnceAndDisappears) {
   auto* once = w.world.SpawnWith<ButtonEventsAssign>("Arm");
   once->Button = button;
   once->OnButtonClick.AddListener([&] { ++armed; });
+  button->gameObject().SetActive(false);
   once->AssignEvents();
+  EXPECT_TRUE(button->gameObject().activeSelf()) << "arming shows the button";
   button->onClick.Invoke();
   button->onClick.Invoke();
   EXPECT_EQ(armed, 1);
   EXPECT_EQ(bound, 0);
+  EXPECT_FALSE(button->gameObject().activeSelf());
+  // Armed again, it is there again for one more press.
+  once->AssignEvents();
+  EXPECT_TRUE(button->gameObject().activeSelf());
+  button->onClick.Invoke();
+  EXPECT_EQ(armed, 2);
   EXPECT_FALSE(button->gameObject().activeSelf());
 }
 
