@@ -14,8 +14,9 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev ccache
   clang libclang-rt-14-dev
-  # The window tests on a virtual X server where there is no display.
-  xvfb libglx-mesa0
+  # The window tests on a virtual X server where there is no display; xdotool plays a window
+  # for scripts/record_window.sh.
+  xvfb libglx-mesa0 xdotool
   # The window tests' real pointer and keys (the X server's test extension).
   libxtst-dev
   # The web build (Bullet from its Debian source package) and its browser test.

@@ -28,7 +28,24 @@ const Shape kShapes[] = {
     {"mouse", {"mouse", "x", "y", "button"}},
     {"click", {"click"}},
     {"call", {"call", "component", "method", "args"}},
+    // What a recorded window run adds: the device in use, the window's focus and size, the
+    // captured pointer, and the desktop the run started on.
+    {"device", {"device"}},
+    {"focus", {"focus"}},
+    {"screen", {"screen"}},
+    {"pointer", {"pointer"}},
+    {"desktop", {"desktop", "touchScreen"}},
 };
+constexpr const char* kKinds = "button, axis, key, touch, mouse, click, call, device, focus, screen, pointer, desktop";
+
+void RequireBool(const Json& e, const char* key, ReadContext& ctx, bool optional = false) {
+  ReadContext::Scope s(ctx, key);
+  if (!e.contains(key)) {
+    if (optional) return;
+    ctx.Fail("missing");
+  }
+  if (!e[key].is_boolean()) ctx.Fail("expected true or false, found " + JsonTypeName(e[key]));
+}
 
 void RequireString(const Json& e, const char* key, ReadContext& ctx, std::initializer_list<const char*> allowed = {}) {
   ReadContext::Scope s(ctx, key);
@@ -87,11 +104,40 @@ InputScript InputScript::Load(const std::string& path) {
   ReadContext ctx;
   ctx.file = path;
   if (!j.is_object() || !j.contains("events")) ctx.Fail("expected {\"events\": [...]}");
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "events") {
-      ReadContext::Scope s(ctx, it.key());
-      ctx.Fail("unknown key \"" + it.key() + "\" (expected events)");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    ReadContext::Scope s(ctx, k);
+    if (k == "events" || k == "recorded") continue;  // "recorded": notes on the recording, not read
+    if (k == "seed") {
+      if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<long long>() >= 0))
+        ctx.Fail("expected a whole number of 0 or more, found " + JsonTypeName(*it));
+      script.seed = it->get<std::uint64_t>();
+    } else if (k == "scene") {
+      if (!it->is_string() || it->get<std::string>().empty()) ctx.Fail("expected a scene name");
+      script.scene = it->get<std::string>();
+    } else if (k == "frameTimes") {
+      if (!it->is_array()) ctx.Fail("expected a list of seconds per frame");
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        ReadContext::Scope si(ctx, i);
+        const Json& v = (*it)[i];
+        // A window's frame may take long (a hitch, a breakpoint); the game caps what it uses.
+        if (!v.is_number() || !(v.get<double>() >= 0) || v.get<double>() > 60)
+          ctx.Fail("expected seconds from 0 to 60, found " + v.dump());
+        script.frameTimes.push_back(v.get<float>());
+      }
+    } else if (k == "trace") {
+      if (!it->is_array()) ctx.Fail("expected a list of frame summaries");
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        ReadContext::Scope si(ctx, i);
+        const Json& v = (*it)[i];
+        if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); }))
+          ctx.Fail("expected [active objects, x, y, z]");
+      }
+      script.trace = *it;
+    } else {
+      ctx.Fail("unknown key \"" + k + "\" (expected events, and from a recording seed, scene, frameTimes, trace, recorded)");
     }
+  }
   ReadContext::Scope se(ctx, "events");
   const Json& list = j["events"];
   if (!list.is_array()) ctx.Fail("expected a list of events");
@@ -112,11 +158,10 @@ InputScript InputScript::Load(const std::string& path) {
     for (auto& s : kShapes)
       // A mouse event may name its button; that does not make it a button event.
       if (e.contains(s.kind) && !(std::string(s.kind) == "button" && e.contains("mouse"))) {
-        if (shape) ctx.Fail(std::string("an event is one of button, axis, key, touch, mouse, click, call; this one has both ") +
-                            shape->kind + " and " + s.kind);
+        if (shape) ctx.Fail(std::string("an event is one of ") + kKinds + "; this one has both " + shape->kind + " and " + s.kind);
         shape = &s;
       }
-    if (!shape) ctx.Fail("an event needs one of button, axis, key, touch, mouse, click, call");
+    if (!shape) ctx.Fail(std::string("an event needs one of ") + kKinds);
     ev.kind = shape->kind;
     for (auto k = e.begin(); k != e.end(); ++k)
       if (k.key() != "frame" && !shape->keys.count(k.key())) {
@@ -139,7 +184,7 @@ InputScript InputScript::Load(const std::string& path) {
       int id = 0;
       FieldCodec<int>::Read(e["touch"], id, ctx);
     } else if (ev.kind == "mouse") {
-      RequireString(e, "mouse", ctx, {"move", "down", "up"});
+      RequireString(e, "mouse", ctx, {"move", "down", "up", "delta", "scroll"});
     } else if (ev.kind == "click") {
       RequireString(e, "click", ctx);
     } else if (ev.kind == "call") {
@@ -164,14 +209,30 @@ InputScript InputScript::Load(const std::string& path) {
     }
     if (ev.kind == "mouse") {
       // A move needs a position; a press or release has one (both coordinates) or none.
-      const bool positioned = e["mouse"] == "move" || e.contains("x") || e.contains("y");
+      // A delta (a captured pointer's movement) and a scroll (wheel steps) need both too.
+      const bool needsBoth = e["mouse"] == "move" || e["mouse"] == "delta" || e["mouse"] == "scroll";
+      const bool positioned = needsBoth || e.contains("x") || e.contains("y");
       for (const char* axis : {"x", "y"})
         if (positioned && !e.contains(axis)) {
           ReadContext::Scope sa(ctx, axis);
-          ctx.Fail(e["mouse"] == "move" ? "missing" : "missing (a mouse position has both x and y)");
+          ctx.Fail(needsBoth ? "missing" : "missing (a mouse position has both x and y)");
         }
       RequireNumber(e, "x", ctx, !positioned);
       RequireNumber(e, "y", ctx, !positioned);
+    }
+    if (ev.kind == "device") RequireString(e, "device", ctx, {"keyboardMouse", "touch", "gamepad"});
+    if (ev.kind == "focus") RequireBool(e, "focus", ctx);
+    if (ev.kind == "pointer") RequireString(e, "pointer", ctx, {"captured", "free"});
+    if (ev.kind == "desktop") {
+      RequireBool(e, "desktop", ctx);
+      RequireBool(e, "touchScreen", ctx, true);
+    }
+    if (ev.kind == "screen") {
+      ReadContext::Scope ss(ctx, "screen");
+      const Json& v = e["screen"];
+      if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() || v[0].get<long long>() < 1 ||
+          v[1].get<long long>() < 1 || v[0].get<long long>() > 100000 || v[1].get<long long>() > 100000)
+        ctx.Fail("expected [width, height] in pixels");
     }
     if ((ev.kind == "button" || ev.kind == "axis") && e.contains("layer")) {
       ReadContext::Scope sl(ctx, "layer");

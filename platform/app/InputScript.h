@@ -1,7 +1,9 @@
 #pragma once
 // The runner's timed input: {"events": [...]}, each event applied at the start of its frame.
 // The shapes are a contract with scripts outside the code (see the README).
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ struct InputEvent {
 struct InputScript {
   std::string file;
   std::vector<InputEvent> events;  // in frame order (stable)
+  // What a recording (capecity --record) adds, all optional: the seed and the starting scene of
+  // the recorded run, the seconds of each of its frames, and the state summary at the start of
+  // each frame and after the last (see platform/app/RunnerRecording.h).
+  std::optional<std::uint64_t> seed;
+  std::string scene;
+  std::vector<float> frameTimes;
+  Json trace;  // null when the file has none
   // Reads and checks every event's shape and the names of virtual buttons and axes; throws
   // DataError naming the file and the place.
   static InputScript Load(const std::string& path);

@@ -17,6 +17,7 @@
 #include "platform/app/ComponentReference.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/QuitSave.h"
+#include "platform/app/RunnerRecording.h"
 #include "platform/app/UrlOpener.h"
 #include "platform/app/Window.h"
 #include "platform/render/Screenshot.h"
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 std::string RunnerUsage() {
   return "usage: capecity [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
          "                [--assets DIR] [--save-dir DIR] [--input FILE.json] [--dump FILE.json]\n"
-         "                [--screenshot FILE.png] [--offline]\n"
+         "                [--screenshot FILE.png] [--offline] [--record FILE.json]\n"
          "       capecity --components   (every scene component: fields, types, defaults, operations)\n";
 }
 
@@ -80,13 +81,17 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
       if (v.empty() || *end != '\0' || errno == ERANGE || !(d > 0) || d > 1)
         throw std::invalid_argument("--dt expects seconds per frame, more than 0 and at most 1, got \"" + v + "\"");
       o.dt = static_cast<float>(d);
-    } else if (a == "--seed") o.seed = static_cast<std::uint64_t>(ParseInteger(a, value(), 0, INT64_MAX));
+    } else if (a == "--seed") {
+      o.seed = static_cast<std::uint64_t>(ParseInteger(a, value(), 0, INT64_MAX));
+      o.seedGiven = true;
+    }
     else if (a == "--assets") o.assets = path("directory");
     else if (a == "--save-dir") o.saveDir = path("directory");
     else if (a == "--input") o.input = path("file");
     else if (a == "--dump") o.dump = path("file");
     else if (a == "--screenshot") o.screenshot = path("file");
     else if (a == "--offline") o.offline = true;
+    else if (a == "--record") o.record = path("file");
     else throw std::invalid_argument("unknown argument \"" + a + "\"");
   }
   return o;
@@ -167,7 +172,9 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   const BuildScene* first = nullptr;
   try {
     if (!options.input.empty()) script = InputScript::Load(options.input);
-    first = PickScene(engine, options.scene);
+    // A recording played back starts as it was recorded, unless the command line says otherwise.
+    if (script.seed && !options.seedGiven) engine.random().Seed(*script.seed);
+    first = PickScene(engine, options.scene.empty() ? script.scene : options.scene);
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";
     return 1;
@@ -202,13 +209,30 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   if (windowed)
     engine.app().setClipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
   QuitSave quitSave(engine);
+  std::optional<RunRecorder> recorder;
+  if (!options.record.empty())
+    recorder.emplace(first->name, script.seed && !options.seedGiven ? *script.seed : options.seed, windowed);
+  // A recording played back: each frame's state is compared with the recorded one; the first
+  // that differs is reported once.
+  bool replayDiffered = false;
+  auto compareTrace = [&](int frame) {
+    if (replayDiffered || !script.trace.is_array() || frame >= static_cast<int>(script.trace.size()) - 1) return;
+    const std::string why = TraceDifference(script.trace[frame], FrameTrace(engine));
+    if (why.empty()) return;
+    replayDiffered = true;
+    engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording first at frame " +
+                                              std::to_string(frame) + ": " + why);
+  };
   int ran = 0;
   std::size_t next = 0;
   std::set<std::string> warned;
   // Scripted input applies inside its frame, before the engine systems see the devices.
   auto applyEvents = [&](int frame) {
+    compareTrace(frame);
+    if (recorder) recorder->FrameStart(engine, frame);
     while (next < script.events.size() && script.events[next].frame == frame) {
       const InputEvent& ev = script.events[next++];
+      if (recorder) recorder->ScriptEvent(ev);
       ReadContext ctx;
       ctx.file = script.file;
       ctx.pointer = ev.pointer;
@@ -229,10 +253,14 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
         ran = frame + 1;
       };
       w.holdOpen = [&quitSave] { return quitSave.HoldWindow(); };
+      if (recorder) w.onEvent = [&](const SDL_Event& e) { recorder->WindowEvent(engine, e); };
       if (RunWindowed(engine, w) != 0) return 1;
     } else {
-      const int frames = options.frames >= 0 ? options.frames : 200;
-      for (; ran < frames && !engine.app().quitRequested; ++ran) engine.Frame(options.dt, [&] { applyEvents(ran); });
+      // A recording's frames at their recorded times (beyond them, --dt).
+      const std::vector<float>& times = script.frameTimes;
+      const int frames = options.frames >= 0 ? options.frames : !times.empty() ? static_cast<int>(times.size()) : 200;
+      for (; ran < frames && !engine.app().quitRequested; ++ran)
+        engine.Frame(ran < static_cast<int>(times.size()) ? times[ran] : options.dt, [&] { applyEvents(ran); });
     }
   } catch (const DataError& e) {
     std::cerr << "capecity: " << e.what() << "\n";
@@ -243,7 +271,25 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   }
 
   if (const std::string late = script.UnappliedWarning(ran); !late.empty()) engine.log().Write(LogLevel::Warning, late);
+  // The state after the last frame, when the run had the recording's frames.
+  if (!replayDiffered && script.trace.is_array() && ran + 1 == static_cast<int>(script.trace.size())) {
+    const std::string why = TraceDifference(script.trace[ran], FrameTrace(engine));
+    if (!why.empty())
+      engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording after its last frame (" +
+                                                std::to_string(ran) + "): " + why);
+  }
   quitSave.Store();
+
+  if (recorder) {
+    recorder->Finish(engine, ran);
+    for (const std::string& w : recorder->warnings()) engine.log().Write(LogLevel::Warning, options.record + ": " + w);
+    try {
+      WriteFileAtomically(options.record, recorder->ToJson().dump(1) + "\n");
+    } catch (const std::exception& e) {
+      std::cerr << "capecity: " << e.what() << "\n";
+      return 1;
+    }
+  }
 
   if (!options.screenshot.empty()) {
     std::string why;

@@ -12,11 +12,13 @@ struct RunnerOptions {
   int frames = -1;          // -1: the default of the mode
   float dt = 0.05f;         // seconds per headless frame
   std::uint64_t seed = 0;
+  bool seedGiven = false;   // --seed was on the command line (else a recording's seed applies)
   std::string assets;       // empty: next to the binary
   std::string saveDir;      // empty: the user's data directory
   std::string input;
   std::string dump;
   std::string screenshot;
+  std::string record;       // --record: where the run's recording goes
   bool offline = false;     // the internet reads as not reachable
   bool help = false;
   bool components = false;  // print the scene-data reference and stop

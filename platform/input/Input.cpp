@@ -167,7 +167,10 @@ void Input::QueueMouseDelta(Vec2 delta) {
 }
 
 void Input::ClearState() {
-  pending_.clear();
+  // Where the pointer is is not something held: a move still queued stays, or the next move
+  // would read as a jump from the old place (the view would spin when the window gets the focus).
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.kind != Pending::Kind::MouseMove; }),
+                 pending_.end());
   for (int k = 0; k < static_cast<int>(keys_.size()); ++k)
     if (keys_[k].held) {
       Pending p{Pending::Kind::Key};

@@ -82,7 +82,8 @@ TouchPhase PhaseOf(const std::string& p) {
   });
 
   // {"mouse": "move"|"down"|"up", "x": .., "y": .., "button": 0|1|2}; down and up without
-  // x and y happen where the mouse is.
+  // x and y happen where the mouse is. "delta": a captured pointer's movement in pixels (the
+  // view turns, the pointer stays); "scroll": wheel steps.
   RegisterInputEventHandler("mouse", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
     const Json& e = ev.data;
     Input& in = InputOf(engine, ctx);
@@ -95,6 +96,15 @@ TouchPhase PhaseOf(const std::string& p) {
       if (what == "move") ctx.Fail("a mouse move has no button");
     }
     const bool hasPosition = e.contains("x") && e.contains("y");
+    if (what == "delta" || what == "scroll") {
+      if (e.contains("button")) {
+        ReadContext::Scope s(ctx, "button");
+        ctx.Fail("a mouse " + what + " has no button");
+      }
+      if (what == "delta") in.QueueMouseDelta(PositionOf(e));
+      else in.QueueScroll(PositionOf(e));
+      return;
+    }
     if (what == "move") in.QueueMouseMove(PositionOf(e));
     else in.QueueMouseButton(button, what == "down", hasPosition ? std::optional<Vec2>(PositionOf(e)) : std::nullopt);
   });
@@ -103,6 +113,31 @@ TouchPhase PhaseOf(const std::string& p) {
   RegisterInputEventHandler("touch", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
     const Json& e = ev.data;
     InputOf(engine, ctx).QueueTouch(e["touch"].get<int>(), PhaseOf(e["phase"].get<std::string>()), PositionOf(e));
+  });
+
+  // What a recorded window run replays besides the devices' events (the window did these).
+  // {"device": "keyboardMouse"|"touch"|"gamepad"}: the player used that device.
+  RegisterInputEventHandler("device", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
+    const std::string d = ev.data["device"].get<std::string>();
+    InputOf(engine, ctx).NoteDevice(d == "touch" ? InputDevice::Touch : d == "gamepad" ? InputDevice::Gamepad : InputDevice::KeyboardMouse);
+  });
+  // {"focus": false|true}: the window lost or regained the focus; nothing stays held.
+  RegisterInputEventHandler("focus", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
+    Input& in = InputOf(engine, ctx);
+    engine.app().hasFocus = ev.data["focus"].get<bool>();
+    in.ClearState();
+  });
+  // {"screen": [width, height]}: the window's drawable size in pixels.
+  RegisterInputEventHandler("screen", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
+    InputOf(engine, ctx).SetScreenSize(ev.data["screen"][0].get<int>(), ev.data["screen"][1].get<int>());
+  });
+  // {"pointer": "captured"|"free"}: the window captured the pointer (relative mouse mode) or let it go.
+  RegisterInputEventHandler("pointer", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
+    InputOf(engine, ctx).SetPointerCaptured(ev.data["pointer"] == "captured");
+  });
+  // {"desktop": true, "touchScreen": false}: a desktop window feeds the input from here on.
+  RegisterInputEventHandler("desktop", [](Engine& engine, const InputEvent& ev, ReadContext& ctx) {
+    InputOf(engine, ctx).SetDesktop(ev.data["desktop"].get<bool>(), ev.data.value("touchScreen", false));
   });
   return true;
 }();

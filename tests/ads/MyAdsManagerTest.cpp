@@ -110,6 +110,29 @@ TEST(MyAdsManagerTest, ARewardedAdPaysOnceWatchedAndNotWhenClosedEarly) {
   }
 }
 
+// The one-shot action is used up when it is paid: the next rewarded ad, shown without one,
+// pays the standing listeners and not the earlier action a second time.
+TEST(MyAdsManagerTest, AOneShotRewardIsPaidOnceAndTheNextAdPaysTheListeners) {
+  for (AdPriority priority : {AdPriority::Admob}) {
+    AdsWorld w;
+    w.ads->adPriority = priority;
+    w.world.RunSeconds(2);
+    int paid = 0, standing = 0;
+    w.ads->ShowRewardedVideos([&] { ++paid; });
+    ASSERT_TRUE(w.net().fullScreenShowing());
+    w.WatchAndClose();
+    w.world.RunSeconds(2);
+    ASSERT_EQ(paid, 1);
+    w.ads->SubscribeRewardedVideoAdCompleted([&] { ++standing; });
+    w.ads->ShowRewardedVideos();
+    ASSERT_TRUE(w.net().fullScreenShowing());
+    w.WatchAndClose();
+    w.world.RunSeconds(1);
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(standing, 1);
+  }
+}
+
 // A menu's rewarded button pays through its own callbacks once the ad is watched; a failed
 // load pays nothing, and a button whose scene is gone before the ad ends pays nothing either.
 TEST(MyAdsManagerTest, ARewardedButtonPaysOnlyForAWatchedAdWhileItLives) {

@@ -84,6 +84,20 @@ TEST_F(AIBehaviourTest, TheStartRollFollowsTheProbabilities) {
     }
 }
 
+// A probability of 0 is never: not one roll of 0..9 in many comes out aggressive (or armed).
+TEST_F(AIBehaviourTest, AProbabilityOfZeroNeverComesUp) {
+  Random::Current().Seed(7);
+  int aggressive = 0, armed = 0;
+  for (int i = 0; i < 200; ++i) {
+    aggressive += Person(0, 10)->agentBehaviour == AgentBehaviour::Aggressive;
+    mind->gameObject().SetActive(false);
+    armed += Person(10, 0) && weapons->equippedWeapons.size() > 1;
+    mind->gameObject().SetActive(false);
+  }
+  EXPECT_EQ(aggressive, 0);
+  EXPECT_EQ(armed, 0);
+}
+
 TEST_F(AIBehaviourTest, HalfTheRollsComeOutAggressiveAtFive) {
   int aggressive = 0;
   for (int i = 0; i < 200; ++i) {

@@ -82,6 +82,23 @@ TEST_F(CopVehicleAITest, StartsAtTheFarEndAndHandsTheRestOfThePathToTheDriver) {
   EXPECT_LT(cop->transform().forward().z, -0.99f);
 }
 
+// The brake comes on within 15 m of the path's first node (the one by the player), not before.
+TEST_F(CopVehicleAITest, BrakesWithinFifteenMetresOfTheFirstNode) {
+  auto nodes = Road(8);
+  finder->pathLength = 5;
+  Random::Current().Seed(3);
+  PoliceVehicle(Vec3(100, 0, 100));
+  const Vec3 first = cop->nodes.front()->position();  // the node by the player
+  for (float metres : {30.0f, 16.0f, 15.5f}) {
+    cop->transform().setPosition(first + Vec3(0, 0, metres));
+    world.Step();
+    EXPECT_FALSE(ai->forceBrake) << metres << " m";
+  }
+  cop->transform().setPosition(first + Vec3(0, 0, 14.5f));
+  world.Step();
+  EXPECT_TRUE(ai->forceBrake) << "14.5 m";
+}
+
 TEST_F(CopVehicleAITest, TheSpawnOffsetStaysWithinMinusTwoToOne) {
   Road(1);
   finder->pathLength = 1;

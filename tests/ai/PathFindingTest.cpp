@@ -149,6 +149,75 @@ TEST_F(PathFindingTest, AJunctionNeverSendsTheWalkBackWhenThereIsAnotherWay) {
   EXPECT_EQ(finder->GetPathNodes(&target->transform(), true), Of({a, j}, {0, 1, 0}));
 }
 
+// Out of a junction the walk carries on along the exit's lane away from the junction, whichever
+// way that lane's links run and from either side of the road; an exit in the middle of a lane
+// (neither neighbour a junction) is left along its next link from the other side of the road
+// and along its previous link from this side.
+TEST_F(PathFindingTest, OutOfAJunctionTheWalkFollowsTheExitLaneAwayFromIt) {
+  enum Lane { kAway, kBack, kMiddle };
+  for (Lane lane : {kAway, kBack, kMiddle})
+    for (bool otherSide : {true, false}) {
+      const bool laneAway = lane == kAway;
+      SCOPED_TRACE(testing::Message() << (lane == kAway ? "lane links away" : lane == kBack ? "lane links back" : "exit mid-lane")
+                                      << ", other side " << otherSide);
+      SceneTestContext local;
+      local.UseAssets(CAPE_SOURCE_DIR "/assets");
+      auto* f = local.SpawnWith<PathFinding>("PathFinding");
+      f->nodeDetectionRadius = 4;
+      f->nodeLayer = LayerMask{1 << kNodeLayer};
+      auto node = [&](const std::string& name, Vec3 p, bool junction) {
+        GameObject* n = local.Spawn(name);
+        n->layer = kNodeLayer;
+        n->transform().setPosition(p);
+        auto* sphere = n->AddComponent<SphereCollider>();
+        sphere->radius = 0.5f;
+        sphere->isTrigger = true;
+        if (junction) n->AddComponent<Junction>();
+        else n->AddComponent<WayPoint>();
+        return n;
+      };
+      GameObject* a = node("A", Vec3(0, 0.5f, 0), false);
+      GameObject* j = node("J", Vec3(0, 0.5f, 10), true);
+      GameObject* b = node("B", Vec3(10, 0.5f, 10), false);
+      GameObject* c = node("C", Vec3(20, 0.5f, 10), false);
+      GameObject* d = node("D", Vec3(30, 0.5f, 10), false);
+      auto* wa = a->GetComponent<WayPoint>();
+      wa->nextNode = wa->previousNode = &j->transform();  // either way from A reaches J
+      auto* wb = b->GetComponent<WayPoint>();
+      auto* wc = c->GetComponent<WayPoint>();
+      GameObject* x = node("X", Vec3(10, 0.5f, 0), false);  // before B on a lane through it
+      if (lane == kMiddle) {
+        wb->previousNode = &x->transform();
+        wb->nextNode = &c->transform();
+        wc->previousNode = &b->transform();
+        wc->nextNode = &d->transform();
+        x->GetComponent<WayPoint>()->nextNode = &b->transform();
+      } else if (laneAway) {
+        wb->previousNode = &j->transform();
+        wb->nextNode = &c->transform();
+        wc->previousNode = &b->transform();
+        wc->nextNode = &d->transform();
+      } else {
+        wb->nextNode = &j->transform();
+        wb->previousNode = &c->transform();
+        wc->nextNode = &b->transform();
+        wc->previousNode = &d->transform();
+      }
+      auto* junction = j->GetComponent<Junction>();
+      junction->numberOfExits = 2;
+      junction->exit1 = &a->transform();
+      junction->exit2 = &b->transform();
+      GameObject* who = local.Spawn("Target");
+      who->transform().setPosition(Vec3(3, 0, 0));
+      who->transform().setRotation(Euler(0, 270, 0));
+      f->pathLength = 5;  // A; J and its exit B; B again (already in); C; D
+      Random::Current().Seed(1);
+      std::vector<Transform*> expected = {&a->transform(), &j->transform(), &b->transform(), &c->transform(), &d->transform()};
+      if (lane == kMiddle && !otherSide) expected = {&a->transform(), &j->transform(), &b->transform(), &x->transform()};
+      EXPECT_EQ(f->GetPathNodes(&who->transform(), otherSide), expected);
+    }
+}
+
 TEST_F(PathFindingTest, AJunctionWhoseEveryExitLeadsBackEndsTheWalk) {
   GameObject* a = Node("A", Vec3(0, 0.5f, 0));
   GameObject* j = Node("J", Vec3(0, 0.5f, 10), true);

@@ -17,6 +17,7 @@ TEST(PersonLookTest, EachPersonIsDressedFromTheListsAndTheyDiffer) {
   const std::vector<Color> skins{{0.9f, 0.7f, 0.6f, 1}, {0.4f, 0.3f, 0.2f, 1}};
   const std::vector<Color> tops{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   std::set<std::tuple<float, float, float>> seen;  // skin red, top green + blue, build
+  std::set<int> hairStyles, outfits;
   for (int i = 0; i < 20; ++i) {
     GameObject* p = world.Spawn("Person");
     auto* figure = p->AddComponent<HumanoidFigure>();
@@ -37,8 +38,14 @@ TEST(PersonLookTest, EachPersonIsDressedFromTheListsAndTheyDiffer) {
     EXPECT_GE(figure->height, 0.9f);
     EXPECT_LE(figure->height, 1.1f);
     seen.insert({figure->skinColor.r, figure->primaryColor.g + 2 * figure->primaryColor.b, figure->build});
+    hairStyles.insert(figure->hairStyle);
+    outfits.insert(figure->outfit);
   }
   EXPECT_GT(seen.size(), 10u);
+  // Every hair style (short, long, none) and more than one outfit in a street of twenty.
+  EXPECT_EQ(hairStyles, (std::set<int>{0, 1, 2}));
+  EXPECT_GT(outfits.size(), 1u);
+  for (int o : outfits) EXPECT_TRUE(o >= 0 && o < PersonLook::kOutfits) << o;
 }
 
 }  // namespace

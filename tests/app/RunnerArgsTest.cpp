@@ -13,7 +13,7 @@ namespace {
 TEST(RunnerArgsTest, ReadsEveryWord) {
   RunnerOptions o = ParseRunnerArgs({"--headless", "--scene", "MainMenu", "--frames", "120", "--dt", "0.02", "--seed", "9",
                                      "--assets", "a", "--save-dir", "s", "--input", "i.json", "--dump", "d.json",
-                                     "--screenshot", "shot.png"});
+                                     "--screenshot", "shot.png", "--record", "r.json"});
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scene, "MainMenu");
   EXPECT_EQ(o.frames, 120);
@@ -24,7 +24,11 @@ TEST(RunnerArgsTest, ReadsEveryWord) {
   EXPECT_EQ(o.input, "i.json");
   EXPECT_EQ(o.dump, "d.json");
   EXPECT_EQ(o.screenshot, "shot.png");
+  EXPECT_EQ(o.record, "r.json");
+  EXPECT_TRUE(o.seedGiven);
   RunnerOptions d = ParseRunnerArgs({});
+  EXPECT_FALSE(d.seedGiven);  // a recording's seed may apply
+  EXPECT_TRUE(d.record.empty());
   EXPECT_FALSE(d.headless);
   EXPECT_FLOAT_EQ(d.dt, 0.05f);
   EXPECT_TRUE(d.scene.empty());
@@ -51,6 +55,7 @@ TEST(RunnerArgsTest, RefusesBadArgumentsWithOneMessage) {
       {{"--input", ""}, "--input needs a file"},
       {{"--dump", ""}, "--dump needs a file"},
       {{"--screenshot", ""}, "--screenshot needs a file"},
+      {{"--record", ""}, "--record needs a file"},
   };
   for (auto& c : cases) {
     try {

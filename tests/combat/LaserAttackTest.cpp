@@ -95,6 +95,17 @@ TEST_F(LaserAttackTest, SpentEnergyPutsTheBeamOutAndItComesBackOnceOff) {
   EXPECT_GT(health->GetEnergy(), 2.5f);
 }
 
+// Exactly nothing left (not a hair below zero) is spent too: the beam stays out.
+TEST_F(LaserAttackTest, NoBeamAtExactlyZeroEnergy) {
+  HitRecorder* target = SpawnProbe("Target", {0, 1.6f, 6}, Vec3(1));
+  world.Step();
+  health->ConsumeEnergy(10);
+  ASSERT_EQ(health->GetEnergy(), 0.0f);
+  Hold(0.5f, 20);
+  EXPECT_FALSE(laser->beamOn());
+  EXPECT_TRUE(target->hits.empty());
+}
+
 TEST_F(LaserAttackTest, BusyMovesPutTheBeamOutInTheSameFrame) {
   for (const char* busy : {"isSprinting", "isHoldingWeapon", "grapple", "isCrawling", "DriveCar", "DriveBike"}) {
     world.Step();

@@ -81,6 +81,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeleeGateTest,
                                            GateCase{"OnABike", true, false, 0, false, "DriveBike"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Held down, the attack starts a blow once per wait and no more: an animator with the
+// parameters alone (no transition consumes the trigger), reset after each read, counts every
+// blow the system starts.
+TEST_F(MeleeCombatSystemTest, AHeldAttackStartsABlowAtMostOncePerWait) {
+  MeleeCombatSystem* m = SpawnFighter();
+  animator->controller = AnimatorControllerRef{AnimatorController::FromJson(
+      Json::parse(R"({"parameters": [{"name": "OnGround", "kind": "bool", "default": true},
+                                     {"name": "isHoldingWeapon", "kind": "bool", "default": false},
+                                     {"name": "Forward", "kind": "float", "default": 0},
+                                     {"name": "meleeAttack", "kind": "trigger"}],
+                      "layers": [{"name": "Base", "states": [{"name": "Idle", "length": 1}]}]})"),
+      "params.json")};
+  world.Step();
+  m->SetMeleeAttackInput(true);
+  std::vector<int> blowFrames;
+  for (int frame = 1; frame <= 80; ++frame) {  // 1.6 s held at 0.02 s a frame
+    world.Step();
+    if (animator->GetBool("meleeAttack")) {
+      blowFrames.push_back(frame);
+      animator->ResetTrigger("meleeAttack");
+    }
+  }
+  // Blows at 0.5, 1.0 and 1.5 s (one frame either way for the float sums), none between.
+  ASSERT_EQ(blowFrames.size(), 3u);
+  for (std::size_t i = 1; i < blowFrames.size(); ++i) EXPECT_NEAR(blowFrames[i] - blowFrames[i - 1], 25, 1);
+}
+
 TEST_F(MeleeCombatSystemTest, ABlowHurtsEveryDamageableColliderInTheSphereAndWhooshesOnAMiss) {
   MeleeCombatSystem* m = SpawnFighter();
   // Ahead of the fighter at chest height: a probe with two colliders, a collider whose
@@ -95,6 +122,8 @@ TEST_F(MeleeCombatSystemTest, ABlowHurtsEveryDamageableColliderInTheSphereAndWho
   world.Step();
 
   m->ApplyDamageToTarget(12);
+  EXPECT_FALSE(Source(*m)->loop) << "a blow's sound plays once";
+  EXPECT_FALSE(Source(*m)->playOnAwake);
   EXPECT_EQ(twice->hits, (std::vector<float>{12, 12}));
   EXPECT_EQ(twice->attackers.front(), "Fighter");
   EXPECT_EQ(parent->hits, (std::vector<float>{12}));

@@ -1,11 +1,12 @@
 // Vehicles' health: fire below a quarter (exactly a quarter does nothing), the burn of 0.1 per
 // frame down to the explosion, and the explosion itself: the effect riding on the wreck, the
-// wreck thrown up, "audioObj", the burnt material, the occupant's 5000 and the wreck's removal
+// wreck thrown up, "audioObj", the burnt material, the occupant's 5000 (for a car's and a bike's seat) and the wreck's removal
 // 30 s later.
 #include "platform/audio/AudioSource.h"
 #include "platform/render/MeshRenderer.h"
-#include "vehicles/CarComponents.h"
 #include "tests/combat/CombatFixture.h"
+#include "vehicles/BikeComponents.h"
+#include "vehicles/CarComponents.h"
 
 namespace cape::test {
 namespace {
@@ -92,6 +93,27 @@ TEST_F(VehicleHealthManagerTest, TheExplosionHurtsWhoeverSitsInItsOwnSeatAmongCa
   EXPECT_EQ(secondDriver->attackers[0], "PoliceCar");
   EXPECT_TRUE(firstDriver->hits.empty());
   EXPECT_TRUE(first->isAlive());
+}
+
+// Whoever sits on the seat when the car or bike blows up takes 5000 from it, once; a second
+// damageable below the seat (here a passenger under the driver) is spared.
+TEST_F(VehicleHealthManagerTest, TheExplosionHitsTheOccupantOnTheSeatWithFiveThousand) {
+  for (bool car : {true, false}) {
+    SCOPED_TRACE(car ? "car" : "bike");
+    VehicleHealthManager* v = SpawnCar(car ? "Car" : "Bike", {car ? 0.0f : 10.0f, 0, 0});
+    GameObject* seat = world.Spawn("Seat", &v->gameObject());
+    if (car) v->gameObject().AddComponent<CarComponents>()->sitPoint = &seat->transform();
+    else v->gameObject().AddComponent<BikeComponents>()->sitPoint = &seat->transform();
+    HitRecorder* driver = world.Add<HitRecorder>(world.Spawn("Driver", seat));
+    HitRecorder* passenger = world.Add<HitRecorder>(world.Spawn("Passenger", &driver->gameObject()));
+    world.Step(2);
+    v->GetDamage(150, nullptr);
+    EXPECT_EQ(driver->hits, (std::vector<float>{5000}));
+    EXPECT_EQ(driver->attackers, (std::vector<std::string>{car ? "Car" : "Bike"}));
+    EXPECT_TRUE(passenger->hits.empty());
+    v->GetDamage(10, nullptr);
+    EXPECT_EQ(driver->hits.size(), 1u);
+  }
 }
 
 }  // namespace

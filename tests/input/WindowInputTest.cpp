@@ -268,5 +268,25 @@ TEST_F(WindowInput, DevicesInUseAndFocusChanges) {
   EXPECT_FLOAT_EQ(Input::GetGamepadAxis(0), 0);
 }
 
+// The window's first events often come together: the pointer's place, then the focus. The
+// focus lets go of what is held, not of where the pointer is, so the next move is a small one.
+TEST_F(WindowInput, GainingTheFocusKeepsThePointersPlace) {
+  world.Step();
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 640;
+  move.motion.y = 360;
+  Feed(move);
+  SDL_Event gained{};
+  gained.type = SDL_WINDOWEVENT;
+  gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Feed(gained);
+  world.Step();
+  move.motion.x = 646;
+  Feed(move);
+  const Vec2 delta = test::StepReading(world, [] { return Input::mouseDelta(); });
+  EXPECT_EQ(delta, Vec2(6, 0));
+}
+
 }  // namespace
 }  // namespace cape

@@ -11,6 +11,7 @@
 #include "platform/render/Light.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/support/SceneTestContext.h"
 
 namespace cape::test {
@@ -158,13 +159,14 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
   SceneTestContext world(0.1f);
   auto* light = world.Add<Light>(world.Spawn("Lamp"));
   light->intensity = 2;
+  light->color = Color{1, 1, 1, 1};
   auto* label = world.Add<Text>(world.Spawn("Line"));
-  label->text = "";
+  label->text = "(caption)";
   auto* fader = world.Add<Image>(world.Spawn("Fader"));
   fader->color = Color{0, 0, 0, 0};
   auto* director = world.SpawnWith<PlayableDirector>("Director");
   director->Play({TimelineAsset::FromJson(Json::parse(R"({"duration": 3, "tracks": [
-    {"type": "light", "target": "/Lamp", "clips": [{"start": 0, "end": 1, "data": {"intensity": 5, "range": 30}}]},
+    {"type": "light", "target": "/Lamp", "clips": [{"start": 0, "end": 1, "data": {"intensity": 5, "range": 30, "color": [1, 0.5, 0, 1]}}]},
     {"type": "textSwitcher", "target": "/Line", "clips": [
       {"start": 0, "end": 1, "data": {"text": "Cape City, midnight.", "fontSize": 22}},
       {"start": 1.5, "end": 2.5, "data": {"text": "Someone robbed the bank."}}]},
@@ -173,12 +175,14 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
                                           "timelines/Tracks.json")});
   EXPECT_EQ(light->intensity, 5.0f);
   EXPECT_EQ(light->range, 30.0f);
+  EXPECT_EQ(light->color, (Color{1, 0.5f, 0, 1}));
   EXPECT_EQ(label->text, "Cape City, midnight.");
   EXPECT_EQ(label->fontSize, 22);
   world.Step(12);  // t = 1.2: between the two lines, the label and the lamp are their own again
-  EXPECT_EQ(label->text, "");
+  EXPECT_EQ(label->text, "(caption)");
   EXPECT_EQ(label->fontSize, 14);
   EXPECT_EQ(light->intensity, 2.0f);
+  EXPECT_EQ(light->color, (Color{1, 1, 1, 1}));
   world.Step(4);  // t = 1.6
   EXPECT_EQ(label->text, "Someone robbed the bank.");
   EXPECT_EQ(label->fontSize, 14) << "the record's default size";
@@ -189,6 +193,24 @@ TEST(CutsceneTracks, ClipRecordsApplyWhilePlayingAndTheObjectsReturnAfterwards) 
   EXPECT_FALSE(director->isPlaying());
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FLOAT_EQ(fader->color.a, 0.0f);
+}
+
+// An emission clip lights the renderer's material while it plays; afterwards the material has
+// the emission it had before.
+TEST(CutsceneTracks, AnEmissionClipLightsTheMaterialAndGivesItsOwnBack) {
+  SceneTestContext world(0.1f);
+  auto* sign = world.Add<MeshRenderer>(world.Spawn("Sign"));
+  sign->material().emission = Color{0, 0, 0.25f, 1};
+  auto* director = world.SpawnWith<PlayableDirector>("Director");
+  director->Play({TimelineAsset::FromJson(Json::parse(R"({"duration": 2, "tracks": [
+    {"type": "emission", "target": "/Sign", "clips": [{"start": 0, "end": 1, "data": {"color": [1, 0.5, 0, 1]}}]}]})"),
+                                          "timelines/Sign.json")});
+  EXPECT_EQ(sign->material().emission, (Color{1, 0.5f, 0, 1}));
+  world.Step(12);  // t = 1.2: past the clip
+  EXPECT_EQ(sign->material().emission, (Color{0, 0, 0.25f, 1}));
+  world.Step(10);
+  EXPECT_FALSE(director->isPlaying());
+  EXPECT_EQ(sign->material().emission, (Color{0, 0, 0.25f, 1}));
 }
 
 TEST(CutsceneTracks, ANavigationClipSendsItsAgentOffOncePerPlayback) {

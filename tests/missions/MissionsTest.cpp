@@ -2,12 +2,14 @@
 // frozen end screens.
 #include <gtest/gtest.h>
 
+#include "ai/WantedLevelManager.h"
 #include "missions/Level.h"
 #include "missions/LevelManager.h"
 #include "missions/My_Level.h"
 #include "missions/My_Level_Manager.h"
 #include "missions/ObjectiveManager.h"
 #include "platform/core/Log.h"
+#include "platform/data/DataError.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -51,9 +53,9 @@ TEST(ObjectiveManager, TriggerEntriesMatchTagsExactlyAndFireInOrder) {
     const char* tag;
     std::vector<std::string> expected;
   } cases[] = {
-      {"Player", {"any enter", "player enter", "any exit", "player exit"}},
-      {"player", {"any enter", "any exit"}},  // letter case differs: no match
-      {"Vehicle", {"any enter", "vehicle enter", "any exit", "vehicle exit"}},
+      {"Player", {"any enter", "player enter", "any stay", "player stay", "any exit", "player exit"}},
+      {"player", {"any enter", "any stay", "any exit"}},  // letter case differs: no match
+      {"Vehicle", {"any enter", "vehicle enter", "any stay", "vehicle stay", "any exit", "vehicle exit"}},
   };
   for (const Case& c : cases) {
     ObjectiveRig rig;
@@ -62,8 +64,38 @@ TEST(ObjectiveManager, TriggerEntriesMatchTagsExactlyAndFireInOrder) {
                                            rig.Entry(true, {"Car", "Vehicle"}, "vehicle")};
     Collider* v = rig.Visitor(c.tag);
     rig.manager->OnTriggerEnter(*v);
+    rig.manager->OnTriggerStay(*v);
     rig.manager->OnTriggerExit(*v);
     EXPECT_EQ(rig.calls, c.expected) << c.tag;
+  }
+}
+
+// A trigger entry in the scene data: each of its keys lands in its own member (what is written
+// reads back the same), and a key it does not have is refused by name.
+TEST(ObjectiveManager, TriggerEntriesReadEveryKeyAndRefuseOthers) {
+  SceneTestContext world;
+  ObjectiveTrigger e;
+  e.checkTags = true;
+  e.tagsInvolved = {"Player"};
+  e.destroyThisOnTrigger = true;
+  const Json written = FieldCodec<ObjectiveTrigger>::Write(e);
+  for (const char* key : {"destroyThisOnTrigger", "checkTags", "tagsInvolved", "OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"})
+    EXPECT_TRUE(written.contains(key)) << key;
+  ObjectiveTrigger back;
+  ReadContext ctx;
+  ctx.file = "scenes/T.json";
+  FieldCodec<ObjectiveTrigger>::Read(written, back, ctx);
+  EXPECT_EQ(FieldCodec<ObjectiveTrigger>::Write(back), written);
+  for (const char* key : {"OnTriggerExits", "onTriggerExit"}) {
+    ObjectiveTrigger bad;
+    ReadContext c;
+    c.file = "scenes/T.json";
+    try {
+      FieldCodec<ObjectiveTrigger>::Read(Json{{key, Json::array()}}, bad, c);
+      ADD_FAILURE() << key << " was read";
+    } catch (const DataError& err) {
+      EXPECT_NE(std::string(err.what()).find(std::string("unknown key \"") + key + "\" in a trigger entry"), std::string::npos) << err.what();
+    }
   }
 }
 
@@ -93,6 +125,8 @@ TEST(ObjectiveManager, APlayerWalkingIntoTheVolumeCompletesIt) {
   rig.world.Step(2);
   ASSERT_FALSE(rig.calls.empty());
   EXPECT_EQ(rig.calls.front(), "reach enter");
+  // Standing in it: a stay call in the following frames.
+  EXPECT_NE(std::find(rig.calls.begin(), rig.calls.end(), "reach stay"), rig.calls.end());
 }
 
 TEST(ObjectiveManager, AnnouncesOnEveryActivationAndCompletesWithLogOnlyWhenBound) {
@@ -124,7 +158,10 @@ TEST(ObjectiveManager, DelayedCompletionWaitsGameTimeAndEndsWithTheObject) {
     int fired = 0;
     rig.manager->OnObjectiveCompleteWithDelay.AddListener([&] { ++fired; });
     if (c.parentInactive) parent->SetActive(false);
+    const int delayLines = CountLines("DELAY");
     rig.manager->InvokeWithDelay(3);
+    // The wait is logged as it begins; an inactive objective starts none.
+    EXPECT_EQ(CountLines("DELAY") - delayLines, c.parentInactive ? 0 : 1);
     if (c.parentInactive) parent->SetActive(true);
     if (c.deactivateAfter >= 0) {
       rig.world.RunSeconds(c.deactivateAfter);
@@ -308,6 +345,22 @@ TEST(My_Level_Manager, ADeadPlayerCompletesNothingAndFailureFreezesOnTheFailedPa
   EXPECT_EQ(Time::timeScale(), 0.0f);
   rig.manager->main_menu_click();
   EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+// The end of a mission, won or lost, clears the player's wanted level.
+TEST(My_Level_Manager, TheWantedLevelIsClearedWhenTheMissionEnds) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "completed" : "failed");
+    FlowRig rig;
+    rig.Begin(2, 2, 2);
+    auto* wanted = rig.world.Add<WantedLevelManager>(rig.world.Spawn("Wanted"));
+    rig.manager->wanted_level_manager = &wanted->gameObject();
+    wanted->currentWantedLevel = 3;
+    if (won) rig.manager->my_level_complete();
+    else rig.manager->my_level_failed();
+    EXPECT_EQ(wanted->currentWantedLevel, 0);
+    EXPECT_TRUE((won ? rig.complete : rig.failed)->activeSelf());
+  }
 }
 
 TEST(My_Level_Manager, BriefingShowsTheChosenMissionAndStartingActivatesIt) {

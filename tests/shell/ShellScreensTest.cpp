@@ -129,6 +129,25 @@ TEST(ShellScreensTest, AFullStartingBarStaysFullAndATimeScaleOfZeroHoldsTheRun) 
   Time::setTimeScale(1);
 }
 
+// The load's own progress ends at 0.9 before the scene switches: the bar reads it as full.
+TEST(ShellScreensTest, TheLoadBarIsFullWhenTheReadingIsDone) {
+  ShellWorld w;
+  Image* bar;
+  Text* text;
+  Loading* screen = ProgressScreenIn<Loading>(w, &bar, &text);
+  screen->gameObject().SetActive(true);
+  std::string last;
+  float lastFill = -1;
+  for (int frame = 0; frame < 300 && w.ActiveIndex() != 7; ++frame) {
+    if (GameObject* o = w.world.engine.FindObject("/Screen/Percent")) last = o->GetComponent<Text>()->text;
+    if (GameObject* o = w.world.engine.FindObject("/Screen/Bar")) lastFill = o->GetComponent<Image>()->fillAmount();
+    w.world.Step();
+  }
+  ASSERT_EQ(w.ActiveIndex(), 7);
+  EXPECT_EQ(last, "100%");
+  EXPECT_FLOAT_EQ(lastFill, 1.0f);
+}
+
 TEST(ShellScreensTest, TheLevelLoadingScreenAsksForOneInterstitialAsTheLoadBegins) {
   for (bool withManager : {false, true}) {
     ShellWorld w;
@@ -255,11 +274,19 @@ TEST(ShellScreensTest, AOneShotButtonRunsItsCallbacksOnceAndDisappears) {
   auto* once = w.world.SpawnWith<ButtonEventsAssign>("Arm");
   once->Button = button;
   once->OnButtonClick.AddListener([&] { ++armed; });
+  button->gameObject().SetActive(false);
   once->AssignEvents();
+  EXPECT_TRUE(button->gameObject().activeSelf()) << "arming shows the button";
   button->onClick.Invoke();
   button->onClick.Invoke();
   EXPECT_EQ(armed, 1);
   EXPECT_EQ(bound, 0);
+  EXPECT_FALSE(button->gameObject().activeSelf());
+  // Armed again, it is there again for one more press.
+  once->AssignEvents();
+  EXPECT_TRUE(button->gameObject().activeSelf());
+  button->onClick.Invoke();
+  EXPECT_EQ(armed, 2);
   EXPECT_FALSE(button->gameObject().activeSelf());
 }
 

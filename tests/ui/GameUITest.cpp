@@ -141,6 +141,59 @@ TEST(GameUI, DashboardReadsTheCarTheVehicleCameraFollows) {
   }
 }
 
+// The gear label from the dashboard's readings, each rule and its edges: an automatic box shows
+// its gear in green above 1 km/h, "R" in red when rolling in gear 0 and "N" in white at a
+// standstill; a manual box shows "N" in white out of gear, its gear in green, "R" in red for 0.
+TEST(GameUI, GearLabelFollowsTheGearboxRules) {
+  const Color green{0, 1, 0, 1}, red{1, 0, 0, 1}, white{1, 1, 1, 1};
+  struct Case {
+    const char* name;
+    bool automatic, neutral;
+    int gear;
+    float speed;
+    const char* text;
+    Color color;
+  };
+  for (const Case& c : {Case{"automatic second", true, false, 2, 30, "2", green},
+                        Case{"automatic first just above 1 km/h", true, false, 1, 1.01f, "1", green},
+                        Case{"automatic first at 1 km/h", true, false, 1, 1, "N", white},
+                        Case{"automatic reverse rolling", true, false, 0, 5, "R", red},
+                        Case{"automatic reverse standing", true, false, 0, 0, "N", white},
+                        Case{"automatic ignores neutral", true, true, 3, 40, "3", green},
+                        Case{"manual out of gear", false, true, 4, 40, "N", white},
+                        Case{"manual fourth", false, false, 4, 0, "4", green},
+                        Case{"manual reverse", false, false, 0, 10, "R", red}}) {
+    SCOPED_TRACE(c.name);
+    MapRig rig;
+    rig.feed->Drive(rig.world.Spawn("Car"));
+    rig.feed->SetReadings(c.speed, c.gear, 0, 0);
+    rig.feed->SetGearbox(c.automatic, c.neutral);
+    rig.gear->text = "?";
+    rig.world.Step(1);
+    EXPECT_EQ(rig.gear->text, c.text);
+    EXPECT_EQ(rig.gear->color, c.color);
+  }
+}
+
+// Opening the full map while driving hides the dashboard (and stops updating it); closing it
+// brings the dashboard back with the next frame.
+TEST(GameUI, TheFullMapHidesTheDashboardWhileOpen) {
+  MapRig rig;
+  rig.feed->Drive(rig.world.Spawn("Car"));
+  rig.feed->SetReadings(50, 2, 3000, 10);
+  rig.world.Step(1);
+  ASSERT_TRUE(rig.tachometer->activeSelf());
+  rig.ui->ShowBigMap(true);
+  rig.world.Step(2);
+  EXPECT_TRUE(rig.bigMap->activeSelf());
+  EXPECT_FALSE(rig.miniMap->activeSelf());
+  EXPECT_FALSE(rig.tachometer->activeSelf());
+  rig.ui->ShowBigMap(false);
+  rig.world.Step(1);
+  EXPECT_TRUE(rig.tachometer->activeSelf());
+  EXPECT_TRUE(rig.miniMap->activeSelf());
+}
+
 TEST(GameUI, VehicleCameraOnAVehicleThatIsNotACarShowsNoDashboard) {
   MapRig rig;
   VehicleCamera* follow = rig.vehicleCam->gameObject().AddComponent<VehicleCamera>();

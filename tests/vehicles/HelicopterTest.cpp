@@ -7,9 +7,12 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Synth.h"
 #include "platform/input/Input.h"
+#include "platform/input/Joystick.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/support/SceneTestContext.h"
+#include "tests/ui/UiTestKit.h"
+#include "ui/GameplayUIHandler.h"
 #include "vehicles/HeliAudioManager.h"
 #include "vehicles/HeliControls.h"
 #include "vehicles/Movement.h"
@@ -124,6 +127,89 @@ TEST_F(HelicopterTest, ForwardInputMovesAlongItsHeadingAndTiltsTheBody) {
   EXPECT_GT(ToEuler(shown->transform().localRotation()).x, 20);  // nose down towards 30 degrees
   EXPECT_NEAR(audio->pitch(), audio->movingPitch, 0.1f);
 }
+
+// The on-screen yaw stick pushed right turns the nose to the right (clockwise seen from above).
+TEST_F(HelicopterTest, TheYawStickTurnsTheWayItIsPushed) {
+  GameObject* canvas = MakeCanvas(world);
+  auto* stick = MakeBox(world, canvas, "Yaw", 800, 150, 200)->AddComponent<Joystick>();
+  auto* hud = world.SpawnWith<GameplayUIHandler>("HUD");
+  hud->rotateYJoystick = stick;
+  // Controls that start with the HUD there (they look it up once, at their start).
+  controls->set_enabled(false);
+  controls = heli->AddComponent<HeliControls>();
+  world.Step();
+  controls->engineEnabled = true;
+  ASSERT_GT(FramesUntilFlying(), 0);
+  for (float push : {60.0f, -60.0f}) {
+    SCOPED_TRACE(push > 0 ? "right" : "left");
+    const Vec3 right = heli->transform().right();
+    EventSystem& es = EventSystem::Current();
+    es.PointerDown(0, {800, 150});
+    es.PointerMove(0, Vec2(800 + push, 150));
+    world.RunSeconds(1);
+    es.PointerUp(0, Vec2(800 + push, 150));
+    const float towardRight = Dot(heli->transform().forward(), right);
+    if (push > 0) EXPECT_GT(towardRight, 0.02f);
+    else EXPECT_LT(towardRight, -0.02f);
+    world.RunSeconds(2);  // the turn dies away
+  }
+}
+
+// Hovering without input holds still even when something shoves the machine: the velocity is
+// cleared every frame.
+TEST_F(HelicopterTest, AHoverWithoutInputHoldsItsPlaceAfterAShove) {
+  controls->engineEnabled = true;
+  ASSERT_GT(FramesUntilFlying(), 0);
+  world.RunSeconds(1);
+  const Vec3 at = heli->transform().position();
+  body->setVelocity(Vec3(6, 0, 0));
+  world.RunSeconds(0.5f);
+  EXPECT_LT(Distance(heli->transform().position(), at), 0.15f);
+  EXPECT_LT(Magnitude(body->velocity()), 0.05f);
+}
+
+// The rotor steps up to its speed and no further when the speed is a whole number of steps,
+// and back down to rest.
+TEST_F(HelicopterTest, TheRotorStopsAtItsSpeedAndAtRest) {
+  Rotator* r = world.SpawnWith<Rotator>("Fan");
+  for (int i = 0; i < 5; ++i) r->Rotate(true, 0.4f);
+  EXPECT_FLOAT_EQ(r->currentRotationSpeed, 0.4f);
+  for (int i = 0; i < 5; ++i) r->Rotate(false, 0.4f);
+  EXPECT_NEAR(r->currentRotationSpeed, 0, 1e-6f);
+}
+
+// Without the player's controls (a scripted flight), SetInputs flies the machine: each input
+// moves it its own way.
+struct ScriptedInput {
+  const char* name;
+  float v, h, ud;
+  Vec3 way;
+};
+class HeliScriptedInputTest : public HelicopterTest, public ::testing::WithParamInterface<ScriptedInput> {};
+
+TEST_P(HeliScriptedInputTest, SetInputsFliesEachInputItsOwnWay) {
+  const ScriptedInput& c = GetParam();
+  controls->set_enabled(false);
+  int frames = 0;
+  while (!move->flying() && frames++ < 400) {
+    move->SetInputs(0, 0, 0, true, 0);
+    world.Step();
+  }
+  ASSERT_TRUE(move->flying());
+  const Vec3 from = heli->transform().position();
+  for (int i = 0; i < 100; ++i) {
+    move->SetInputs(c.v, c.h, c.ud, true, 0);
+    world.Step();
+  }
+  const Vec3 moved = heli->transform().position() - from;
+  EXPECT_GT(Dot(moved, c.way), 2.0f);
+  EXPECT_LT(Magnitude(moved - c.way * Dot(moved, c.way)), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HeliScriptedInputTest,
+                         ::testing::Values(ScriptedInput{"Forward", 1, 0, 0, {0, 0, 1}}, ScriptedInput{"Sideways", 0, 1, 0, {1, 0, 0}},
+                                           ScriptedInput{"Up", 0, 0, 1, {0, 1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelicopterTest, EngineOffKeepsFlyingAboveTheThresholdThenFalls) {
   controls->engineEnabled = true;

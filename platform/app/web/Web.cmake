@@ -13,7 +13,7 @@ set(CAPE_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "DejaVu font
 # __EMSCRIPTEN__ halves of the platform folders.
 file(GLOB_RECURSE CAPE_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
 list(FILTER CAPE_PLATFORM_SOURCES EXCLUDE REGEX
-  "platform/(app/(main|Runner|Window|OpenUrl)|input/WindowInput|render/OffscreenContext|storage/PrefsStore)\\.cpp$|platform/app/web/")
+  "platform/(app/(main|Runner|RunnerRecording|Window|OpenUrl)|input/WindowInput|render/OffscreenContext|storage/PrefsStore)\\.cpp$|platform/app/web/")
 add_library(cape_platform OBJECT ${CAPE_PLATFORM_SOURCES})
 target_include_directories(cape_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(cape_platform SYSTEM PUBLIC
