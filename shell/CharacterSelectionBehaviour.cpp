@@ -131,7 +131,7 @@ void CharacterSelectionBehaviour::BuyCharacter() {
     return;
   }
   Save(CharacterKey(currentIndex), 1);
-  Save(coins, balance - d->price);
+  if (prefs) prefs->AddPrefs(coins, -d->price);  // one change to the store: another game's coins stay
   DisplayCharacter();
   d->owned = Saved(CharacterKey(currentIndex)) == 1;
   if (auto* menu = GetComponentInParent<MainMenuUIHandler>(true)) menu->UpdateCoinUI();
@@ -139,7 +139,7 @@ void CharacterSelectionBehaviour::BuyCharacter() {
 
 void CharacterSelectionBehaviour::coinads() {
   const std::string coins = prefs ? prefs->coinPrefName : "Coins";
-  Save(coins, Saved(coins) + kCoinReward);
+  if (prefs) prefs->AddPrefs(coins, kCoinReward);
   if (coinText) coinText->text = std::to_string(Saved(coins));
   SetShown(Thankyou.get(), true);
 }

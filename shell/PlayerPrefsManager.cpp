@@ -17,6 +17,7 @@ CAPE_REGISTER(PlayerPrefsManager) {
   b.field("timeline", &PlayerPrefsManager::timeline);
   b.op("GetPrefs", &PlayerPrefsManager::GetPrefs);
   b.op("SetPrefs", &PlayerPrefsManager::SetPrefs);
+  b.op("AddPrefs", &PlayerPrefsManager::AddPrefs);
 }
 
 PlayerPrefsManager* PlayerPrefsManager::Instance() { return FindInstance(manager); }
@@ -24,5 +25,7 @@ PlayerPrefsManager* PlayerPrefsManager::Instance() { return FindInstance(manager
 int PlayerPrefsManager::GetPrefs(const std::string& name) const { return SavedValues::Current().Get(name); }
 
 void PlayerPrefsManager::SetPrefs(const std::string& name, int value) { SavedValues::Current().Set(name, value); }
+
+void PlayerPrefsManager::AddPrefs(const std::string& name, int delta) { SavedValues::Current().Add(name, delta); }
 
 }  // namespace cape

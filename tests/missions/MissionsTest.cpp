@@ -200,8 +200,8 @@ TEST(My_Level, RewardIsDrawnAtStartAndPaidOnCompletion) {
     auto* m = rig.world.Add<My_Level>(o);
     m->completionReward = 7;
     rig.world.Step();
-    lo = std::min(lo, m->completionReward);
-    hi = std::max(hi, m->completionReward);
+    lo = std::min(lo, static_cast<int>(m->completionReward));
+    hi = std::max(hi, static_cast<int>(m->completionReward));
     Destroy(o);
   }
   EXPECT_GE(lo, 100);
