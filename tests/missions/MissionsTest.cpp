@@ -216,6 +216,11 @@ TEST(My_Level, RewardIsDrawnAtStartAndPaidOnCompletion) {
   m->LevelCompleted();
   EXPECT_EQ(rig.prefs->GetPrefs("Coins"), 370);
   EXPECT_EQ(rig.shown(), (std::vector<bool>{false, false, false}));
+  // A reward on a balance near the 32-bit limit stops at the limit instead of wrapping.
+  rig.prefs->SetPrefs("Coins", 2147483647 - 25);
+  m->completionReward = 1000000;
+  m->LevelCompleted();
+  EXPECT_EQ(rig.prefs->GetPrefs("Coins"), 2147483647);
 }
 
 TEST(LevelManager, RunsItsMissionsInTurnAndRemembersTheCurrentOne) {
