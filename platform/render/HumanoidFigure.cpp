@@ -79,9 +79,8 @@ void HumanoidFigure::OnDisable() {
 glm::mat4 HumanoidFigure::BoneMatrix(int bone) {
   if (bones_.size() != static_cast<std::size_t>(kHumanBoneCount)) bones_.assign(kHumanBoneCount, Ref<Transform>());
   Ref<Transform>& cached = bones_[static_cast<std::size_t>(bone)];
-  const std::uint64_t frame = Engine::Current().time().frameCount;
-  if (!cached && (boneSearchFrame_ == ~std::uint64_t{0} || frame >= boneSearchFrame_ + kBoneSearchFrames || frame < boneSearchFrame_)) {
-    boneSearchFrame_ = frame;
+  if (!cached && Transform::changeCount() != boneSearchChanges_) {
+    boneSearchChanges_ = Transform::changeCount();
     // Every missing bone at once: the animator's, else the first object below this one (depth
     // first, in child order) with the bone's name, found in one walk through a name index.
     std::unordered_map<std::string_view, int> missing;

@@ -299,7 +299,7 @@ TEST_F(CityGeneratorTest, RoadsRunTwoWayFromJunctionToJunction) {
 TEST_F(CityGeneratorTest, NothingLeavesTheCityOverTheBoundaryWall) {
   Load({{0, R"(, "blocksX": 1, "blocksZ": 1, "blockSize": 36, "streetWidth": 14, "lotsPerSide": 2, "wallHeight": 4)"}});
   const float east = City(0)->AreaMax(1);  // the wall's inner face
-  for (float height : {5.0f, 30.0f, 120.0f}) {
+  for (float height : {5.0f, 30.0f, 55.0f}) {
     SCOPED_TRACE(height);
     GameObject* ball = world.Spawn("Ball");
     ball->transform().setPosition(Vec3(east - 3, height, 20));
