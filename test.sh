@@ -2,6 +2,8 @@
 # Sets up, builds and runs the whole test suite: a normal build, then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in a headless browser, then a
 # bounded run of the data fuzzer.
+# CAPE_LONG=1 adds a long mode that CI does not run: after the sanitizer suite, the gameplay scene
+# soaks for 100,000 frames (CAPE_SOAK_FRAMES) with a seeded random player under the sanitizers.
 # Without a display (CI) the suite runs on a virtual X server (Xvfb) of its own, so the window
 # tests run for real; CAPE_TEST_DISPLAY picks its display number (default: the first free one
 # from 99).
@@ -48,6 +50,9 @@ asan_scenarios='^scenario\.(fights_|shell_|intro_|wanted_|traffic_|vehicle_car_e
     ctest --output-on-failure -j "$jobs" -R "$asan_scenarios"
   fi
 )
+if [ "${CAPE_LONG:-}" = 1 ]; then
+  (cd "$root/build-asan" && CAPE_SOAK=1 UBSAN_OPTIONS=print_stacktrace=1 ./cape_tests --gtest_filter='Soak.*')
+fi
 
 "$root/scripts/web/test.sh"
 

@@ -107,7 +107,7 @@ void AIAgent::Update() {
 
   ThirdPersonCharacter* walker = character.get();
   if (!walker) return;
-  const float stopDistance = mind ? mind->minDistanceForWeaponAttack : 0;
+  const float stopDistance = mind ? static_cast<float>(mind->minDistanceForWeaponAttack) : 0.0f;
   if (Magnitude(moveDir) > stopDistance) walker->Move(Normalized(moveDir), false, false, false, updateRotation, !chasing);
   else walker->Move(Vec3(0.0f), false, false, false, false, false);
 }

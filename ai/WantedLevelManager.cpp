@@ -1,3 +1,4 @@
+#include "platform/math/Saturating.h"
 #include "ai/WantedLevelManager.h"
 
 #include <string>
@@ -194,19 +195,19 @@ void WantedLevelManager::GenerateNPC() {
   // An aggressive officer attacks at once.
   if (AIBehaviour* behaviour = officer->GetComponent<AIBehaviour>()) behaviour->agentCurrentState = AgentState::Insane;
   if (DriveVehicle* drive = officer->GetComponent<DriveVehicle>()) drive->set_enabled(false);
-  ++currentNumberOfCopNpcsInScene;
+  currentNumberOfCopNpcsInScene = SaturatingAdd(currentNumberOfCopNpcsInScene, 1);
 }
 
 void WantedLevelManager::GenerateVehicle() {
   if (copVehicles.empty()) return;
   if (!Instantiate(PickOne(copVehicles))) return;
-  ++currentNumberOfCopVehiclesInScene;
-  ++currentNumberOfCopNpcsInScene;  // its driver is an officer too
+  currentNumberOfCopVehiclesInScene = SaturatingAdd(currentNumberOfCopVehiclesInScene, 1);
+  currentNumberOfCopNpcsInScene = SaturatingAdd(currentNumberOfCopNpcsInScene, 1);  // its driver is an officer too
 }
 
 void WantedLevelManager::PoliceCleared(bool officer, bool vehicle) {
-  if (officer) --currentNumberOfCopNpcsInScene;
-  if (vehicle) --currentNumberOfCopVehiclesInScene;
+  if (officer) currentNumberOfCopNpcsInScene = SaturatingAdd(currentNumberOfCopNpcsInScene, -1);
+  if (vehicle) currentNumberOfCopVehiclesInScene = SaturatingAdd(currentNumberOfCopVehiclesInScene, -1);
 }
 
 void WantedLevelManager::check_level_4() {

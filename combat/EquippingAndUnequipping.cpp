@@ -70,7 +70,7 @@ void EquippingAndUnequipping::Update() {
         Destroy(&pickup);
         if (PlayerPrefsManager* prefs = PlayerPrefsManager::Instance()) {
           const int cash = Random::Current().RangeInclusive(kMinCash, kMaxCash);
-          prefs->SetPrefs(prefs->coinPrefName, prefs->GetPrefs(prefs->coinPrefName) + cash);
+          prefs->AddPrefs(prefs->coinPrefName, cash);
         }
         return;
       }

@@ -35,7 +35,7 @@ void MissionLevel::EnableRequiredObjective() {
 
 void MissionLevel::PayReward() {
   if (PlayerPrefsManager* prefs = PlayerPrefsManager::Instance())
-    prefs->SetPrefs(prefs->coinPrefName, prefs->GetPrefs(prefs->coinPrefName) + completionReward);
+    prefs->AddPrefs(prefs->coinPrefName, completionReward);
 }
 
 }  // namespace cape

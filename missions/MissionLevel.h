@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/data/CallbackList.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -13,7 +14,7 @@ namespace cape {
 class MissionLevel : public Component {
   CAPE_COMPONENT(MissionLevel)
 public:
-  int completionReward = 0;  // coins paid on completion
+  IntIn<0, 1000000> completionReward{0};  // coins paid on completion
   int currentObjectiveIndex = 0;
   std::vector<Ref<GameObject>> objectives;  // in order, each with an ObjectiveManager
   CallbackList OnLevelStart;

@@ -141,7 +141,7 @@ void CharacterSelectionBehaviour::BuyCharacter() {
     return;
   }
   Save(CharacterKey(currentIndex), 1);
-  Save(coins, balance - d->price);
+  if (prefs) prefs->AddPrefs(coins, -d->price);  // one change to the store: another game's coins stay
   DisplayCharacter();
   d->owned = Saved(CharacterKey(currentIndex)) == 1;
   if (auto* menu = GetComponentInParent<MainMenuUIHandler>(true)) menu->UpdateCoinUI();
@@ -149,7 +149,7 @@ void CharacterSelectionBehaviour::BuyCharacter() {
 
 void CharacterSelectionBehaviour::coinads() {
   const std::string coins = prefs ? prefs->coinPrefName : "Coins";
-  Save(coins, Saved(coins) + kCoinReward);
+  if (prefs) prefs->AddPrefs(coins, kCoinReward);
   if (coinText) coinText->text = std::to_string(Saved(coins));
   if (notEnoughText) SetShown(&notEnoughText->gameObject(), false);  // the balance it spoke of is gone
   SetShown(Thankyou.get(), true);

@@ -22,6 +22,7 @@ CAPE_REGISTER(PlayerPrefsManager) {
   b.op("GetPrefs", &PlayerPrefsManager::GetPrefs);
   b.op("SetPrefs", &PlayerPrefsManager::SetPrefs);
   b.op("SelectedCharacterIndex", &PlayerPrefsManager::SelectedCharacterIndex);
+  b.op("AddPrefs", &PlayerPrefsManager::AddPrefs);
 }
 
 PlayerPrefsManager* PlayerPrefsManager::Instance() { return FindInstance(manager); }
@@ -53,5 +54,6 @@ int PlayerPrefsManager::SelectedCharacterIndex(int count) {
   SetPrefs(selectedCharacterString, chosen + 1);
   return chosen;
 }
+void PlayerPrefsManager::AddPrefs(const std::string& name, int delta) { SavedValues::Current().Add(name, delta); }
 
 }  // namespace cape

@@ -20,6 +20,10 @@ public:
   int GetPrefs(const std::string& name) const;
   // Stores `value` under `name`, replacing any earlier value; later reads see it at once.
   void SetPrefs(const std::string& name, int value);
+  // Adds `delta` to the value under `name` in one change of the store, stopping at the ends of
+  // the 32-bit range: coins earned or spent here add to what another copy of the game stored
+  // meanwhile instead of overwriting it.
+  void AddPrefs(const std::string& name, int delta);
 
   std::string coinPrefName = "Coins";                  // coin balance
   std::string currentLevelPrefName = "CurrentLevel";   // mission the gameplay scene starts

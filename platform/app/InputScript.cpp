@@ -80,13 +80,21 @@ void RequireKnownName(const Json& e, const std::string& kind, ReadContext& ctx) 
   ctx.Fail("unknown virtual " + kind + " \"" + name + "\" (known: " + list + ")");
 }
 
-void RequireNumber(const Json& e, const char* key, ReadContext& ctx, bool optional = false) {
+// The largest size of an axis value (a stick gives -1..1, a mouse axis a frame's movement) and
+// of a screen position in pixels: beyond them a number only breaks the arithmetic it feeds.
+constexpr double kAxisLimit = 10000, kPositionLimit = 1000000;
+
+void RequireNumber(const Json& e, const char* key, ReadContext& ctx, bool optional = false, double limit = kPositionLimit) {
   ReadContext::Scope s(ctx, key);
   if (!e.contains(key)) {
     if (optional) return;
     ctx.Fail("missing");
   }
   if (!e[key].is_number()) ctx.Fail("expected a number, found " + JsonTypeName(e[key]));
+  const double v = e[key].get<double>();
+  if (!(v >= -limit && v <= limit))
+    ctx.Fail("must lie between " + std::to_string(static_cast<long long>(-limit)) + " and " +
+             std::to_string(static_cast<long long>(limit)) + ", found " + e[key].dump());
 }
 }  // namespace
 
@@ -175,7 +183,7 @@ InputScript InputScript::Load(const std::string& path) {
     } else if (ev.kind == "axis") {
       RequireString(e, "axis", ctx);
       if (!(e.contains("engine") && e["engine"] == true)) RequireKnownName(e, "axis", ctx);
-      RequireNumber(e, "value", ctx);
+      RequireNumber(e, "value", ctx, false, kAxisLimit);
     } else if (ev.kind == "key") {
       RequireString(e, "key", ctx);
       RequireString(e, "state", ctx, {"down", "up"});

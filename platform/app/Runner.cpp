@@ -15,6 +15,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/app/ComponentReference.h"
+#include "platform/app/DamagedStore.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/QuitSave.h"
 #include "platform/app/RunnerRecording.h"
@@ -41,16 +42,21 @@ std::string RunnerUsage() {
 }
 
 namespace {
+// A value quoted in a refusal: its start when it is long.
+std::string Quote(const std::string& v) { return "\"" + ShortenedForMessage(v, 80) + "\""; }
+
 long long ParseInteger(const std::string& flag, const std::string& v, long long lo, long long hi) {
   errno = 0;
   char* end = nullptr;
   long long n = std::strtoll(v.c_str(), &end, 10);
   if (v.empty() || *end != '\0' || errno == ERANGE || n < lo || n > hi)
     throw std::invalid_argument(flag + " expects a whole number from " + std::to_string(lo) + " to " +
-                                std::to_string(hi) + ", got \"" + v + "\"");
+                                std::to_string(hi) + ", got " + Quote(v));
   return n;
 }
 }  // namespace
+
+constexpr double kMinDt = 1e-6;
 
 RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
   RunnerOptions o;
@@ -78,8 +84,9 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
       char* end = nullptr;
       errno = 0;
       double d = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || errno == ERANGE || !(d > 0) || d > 1)
-        throw std::invalid_argument("--dt expects seconds per frame, more than 0 and at most 1, got \"" + v + "\"");
+      // Below a microsecond a step is lost in the float clock (1e-300 would even become 0).
+      if (v.empty() || *end != '\0' || errno == ERANGE || !(d >= kMinDt) || d > 1)
+        throw std::invalid_argument("--dt expects seconds per frame, more than 0 (at least 0.000001) and at most 1, got " + Quote(v));
       o.dt = static_cast<float>(d);
     } else if (a == "--seed") {
       o.seed = static_cast<std::uint64_t>(ParseInteger(a, value(), 0, INT64_MAX));
@@ -92,7 +99,7 @@ RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args) {
     else if (a == "--screenshot") o.screenshot = path("file");
     else if (a == "--offline") o.offline = true;
     else if (a == "--record") o.record = path("file");
-    else throw std::invalid_argument("unknown argument \"" + a + "\"");
+    else throw std::invalid_argument("unknown argument " + Quote(a));
   }
   return o;
 }
@@ -117,7 +124,7 @@ const BuildScene* PickScene(Engine& engine, const std::string& wanted) {
     if (const BuildScene* b = sm.FindBuildScene(std::atoi(wanted.c_str()))) return b;
   std::string names;
   for (auto& b : sm.buildList()) names += (names.empty() ? "" : ", ") + std::to_string(b.index) + " \"" + b.name + "\"";
-  throw std::invalid_argument("--scene: no scene \"" + wanted + "\" in the build list (" + names + ")");
+  throw std::invalid_argument("--scene: no scene " + Quote(wanted) + " in the build list (" + names + ")");
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& text) {
@@ -161,8 +168,21 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     std::cerr << "capecity: " << e.what() << "\n";
     return 1;
   }
+  // A damaged store is kept aside under a name that says so and the game plays on a new one;
+  // the notice over the first seconds of play names the kept file.
+  std::string damagedNotice;
   try {
-    SavedValues::Current().Open(options.saveDir.empty() ? PrefsStore::DefaultDirectory() : options.saveDir);
+    const std::string dir = options.saveDir.empty() ? PrefsStore::DefaultDirectory() : options.saveDir;
+    try {
+      SavedValues::Current().Open(dir);
+    } catch (const StoreError& e) {
+      if (e.kind() != StoreError::kDamaged) throw;
+      const std::string kept = KeepDamagedStore((fs::path(dir) / "prefs.sqlite3").string());
+      engine.log().Write(LogLevel::Error, std::string(e.what()) + "; it is kept, unchanged, as " + kept +
+                                              ", and the game plays on a new store");
+      SavedValues::Current().Open(dir);
+      damagedNotice = "It is kept as " + kept + "; the game starts with a new one.";
+    }
   } catch (const StoreError& e) {
     std::cerr << "capecity: " << e.what() << "\n"
               << "capecity: the store was left as it is; move it aside or pass --save-dir to start a new one\n";
@@ -223,6 +243,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
     engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording first at frame " +
                                               std::to_string(frame) + ": " + why);
   };
+  if (!damagedNotice.empty()) ShowDamagedStoreNotice(engine, damagedNotice);
   int ran = 0;
   std::size_t next = 0;
   std::set<std::string> warned;
@@ -278,7 +299,9 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
       engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording after its last frame (" +
                                                 std::to_string(ran) + "): " + why);
   }
-  quitSave.Store();
+  // A launcher or a script must see that progress was not saved: the run still writes its
+  // dump and screenshot, then ends with its own status.
+  const bool allStored = quitSave.Store();
 
   if (recorder) {
     recorder->Finish(engine, ran);
@@ -321,6 +344,10 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
       std::cerr << "capecity: " << e.what() << "\n";
       return 1;
     }
+  }
+  if (!allStored) {
+    std::cerr << "capecity: saved values were not stored (see the log above)\n";
+    return kExitNotStored;
   }
   return 0;
 }

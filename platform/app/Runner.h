@@ -28,6 +28,9 @@ struct RunnerOptions {
 RunnerOptions ParseRunnerArgs(const std::vector<std::string>& args);
 std::string RunnerUsage();
 
+// The exit status of a run that completed but could not store every saved value at quit.
+constexpr int kExitNotStored = 3;
+
 // Runs the game; returns the exit status (0 on a completed run). Errors go to stderr.
 int RunGame(const RunnerOptions& options, const std::string& argv0);
 int RunnerMain(int argc, char** argv);

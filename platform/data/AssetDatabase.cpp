@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <typeindex>
 
@@ -98,6 +99,9 @@ std::unique_ptr<GameObject> BuildTemplateTree(const Template& t, const std::stri
   ctx.pathIsShared = [&roots](std::string_view p) { return PathIsShared(roots, p); };
   TreeBuilder builder(ctx);
   if (data.contains("template")) ctx.Fail("a template cannot itself be a copy of a template");
+  if (const std::size_t objects = TreeBuilder::CountTree(data); objects > TreeBuilder::kMaxTemplateObjects)
+    ctx.Fail("the template holds " + std::to_string(objects) + " objects, more than the " +
+             std::to_string(TreeBuilder::kMaxTemplateObjects) + " one template may hold (each copy takes them all)");
   roots.push_back(builder.BuildTree(data));
   for (auto& fn : ctx.deferred) fn();
   return std::move(roots.front());
@@ -190,14 +194,29 @@ std::unique_ptr<GameObject> TreeBuilder::BuildNode(const Json& entry) {
     ReadContext::Scope s(ctx, "components");
     const Json& list = entry["components"];
     if (!list.is_array()) ctx.Fail("expected a list of components, found " + JsonTypeName(list));
+    if (list.size() > kMaxComponents)
+      ctx.Fail(std::to_string(list.size()) + " components on one object, more than the " + std::to_string(kMaxComponents) +
+               " an object may have");
+    std::map<std::string, std::size_t> perType;
     for (std::size_t i = 0; i < list.size(); ++i) {
       ReadContext::Scope si(ctx, i);
+      if (list[i].is_object() && list[i].contains("type") && list[i]["type"].is_string()) {
+        const std::string& type = list[i]["type"].get_ref<const std::string&>();
+        if (++perType[type] > kMaxSameComponents)
+          ctx.Fail("more than " + std::to_string(kMaxSameComponents) + " " + ShortenedForMessage(type, 80) +
+                   " components on one object, the most of one type an object may have");
+      }
       ReadComponent(*o, list[i]);
     }
   }
   if (entry.contains("children") && !entry["children"].is_array()) {
     ReadContext::Scope s(ctx, "children");
     ctx.Fail("expected a list of objects, found " + JsonTypeName(entry["children"]));
+  }
+  if (entry.contains("children") && entry["children"].size() > kMaxChildren) {
+    ReadContext::Scope s(ctx, "children");
+    ctx.Fail(std::to_string(entry["children"].size()) + " children of one object, more than the " + std::to_string(kMaxChildren) +
+             " an object may have");
   }
   return o;
 }

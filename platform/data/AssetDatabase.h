@@ -77,6 +77,11 @@ public:
   static std::size_t CountTree(const Json& entry);
   // Levels of children one file may nest: deeper trees are refused at the entry's place.
   static constexpr std::size_t kMaxDepth = 256;
+  // Bounds on what one entry may repeat, since every copy of it costs memory and work each
+  // frame: components on one object, components of one type on one object, children of one
+  // object, and objects in one template (copied whole with every instance).
+  static constexpr std::size_t kMaxComponents = 256, kMaxSameComponents = 16, kMaxChildren = 10000,
+                               kMaxTemplateObjects = 20000;
   void CheckDepth(std::size_t depth) const;
 
 private:

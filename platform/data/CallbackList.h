@@ -15,6 +15,14 @@ namespace cape {
 
 class CallbackList {
 public:
+  CallbackList() = default;
+  // A copy takes the calls and listeners, never the running state of the list it was made from.
+  CallbackList(const CallbackList& o) : calls(o.calls), listeners_(o.listeners_) {}
+  CallbackList& operator=(const CallbackList& o) {
+    calls = o.calls;
+    listeners_ = o.listeners_;
+    return *this;
+  }
   struct Call {
     Ref<GameObject> target;
     std::string component;  // registered type name
@@ -22,7 +30,9 @@ public:
     std::vector<ArgValue> args;
   };
 
-  // Runs every call whose target still exists, then every listener.
+  // Runs every call whose target still exists, then every listener. A list reached again while
+  // it runs (a button whose onClick presses itself, two lists that call each other) does not
+  // run a second time: the cycle is reported once as an error and the outer run goes on.
   void Invoke() const;
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void RemoveAllListeners() { listeners_.clear(); }
@@ -32,6 +42,8 @@ public:
 
 private:
   std::vector<std::function<void()>> listeners_;
+  mutable bool running_ = false;
+  mutable bool cycleReported_ = false;
 };
 
 template <> struct FieldCodec<CallbackList> {

@@ -54,6 +54,7 @@ template <class T> std::string FieldTypeName() {
   else if constexpr (std::is_enum_v<M> || (std::is_integral_v<M> && std::is_signed_v<M>)) return "int";
   else if constexpr (std::is_integral_v<M>) return "unsigned int";
   else if constexpr (std::is_floating_point_v<M> || std::is_same_v<M, NonNegativeFloat> || std::is_same_v<M, UnitFraction> ||
+                     std::is_same_v<M, ShapeLength> ||
                      std::is_same_v<M, PositiveFloat>)
     return "float";
   else if constexpr (detail::IsBounded<M>::value) return FieldTypeName<typename detail::IsBounded<M>::Value>();
@@ -75,7 +76,8 @@ template <class T> std::string FieldTypeName() {
 template <class T> std::string FieldRange() {
   using M = std::decay_t<T>;
   if constexpr (std::is_same_v<M, UnitFraction>) return "0..1";
-  else if constexpr (std::is_same_v<M, NonNegativeFloat> || std::is_same_v<M, NonNegativeVec3>) return "0 or more";
+  else if constexpr (std::is_same_v<M, NonNegativeFloat>) return "0 or more";
+  else if constexpr (std::is_same_v<M, ShapeLength> || std::is_same_v<M, NonNegativeVec3>) return "0..100000";
   else if constexpr (std::is_same_v<M, PositiveFloat>) return "more than 0";
   else if constexpr (detail::IsBounded<M>::value) return detail::IsBounded<M>::Range();
   else if constexpr (std::is_enum_v<M> && detail::HasEnumRange<M>::value)

@@ -25,8 +25,20 @@ struct NonNegativeFloat {
   NonNegativeFloat& operator/=(float f) { value /= f; return *this; }
 };
 
-// A size in metres along the three local axes, each component never below zero.
+// A length of a shape in metres (a radius, a height): 0 to kMax, the bound of NonNegativeVec3.
+struct ShapeLength {
+  static constexpr float kMax = 100000;
+  float value = 0;
+  constexpr ShapeLength() = default;
+  constexpr explicit ShapeLength(float v) : value(v) {}
+  constexpr operator float() const { return value; }
+  ShapeLength& operator=(float v) { value = v; return *this; }
+};
+
+// A size in metres along the three local axes, each component from 0 to kMax (100 km: far
+// beyond any city, well inside what the physics can hold without losing its precision).
 struct NonNegativeVec3 : Vec3 {
+  static constexpr float kMax = 100000;
   using Vec3::Vec3;
   constexpr NonNegativeVec3() : Vec3(0.0f) {}
   constexpr NonNegativeVec3(const Vec3& v) : Vec3(v) {}
@@ -61,11 +73,24 @@ template <> struct FieldCodec<NonNegativeFloat> {
   static Json Write(const NonNegativeFloat& v) { return FieldCodec<float>::Write(v.value); }
 };
 
+template <> struct FieldCodec<ShapeLength> {
+  static void Read(const Json& j, ShapeLength& v, ReadContext& ctx) {
+    float f = 0;
+    FieldCodec<float>::Read(j, f, ctx);
+    if (f < 0) ctx.Fail("must not be negative, found " + j.dump());
+    if (f > ShapeLength::kMax) ctx.Fail("must not exceed 100000, found " + j.dump());
+    v.value = f;
+  }
+  static Json Write(const ShapeLength& v) { return FieldCodec<float>::Write(v.value); }
+};
+
 template <> struct FieldCodec<NonNegativeVec3> {
   static void Read(const Json& j, NonNegativeVec3& v, ReadContext& ctx) {
     Vec3 f;
     FieldCodec<Vec3>::Read(j, f, ctx);
     if (f.x < 0 || f.y < 0 || f.z < 0) ctx.Fail("no component may be negative, found " + j.dump());
+    if (f.x > NonNegativeVec3::kMax || f.y > NonNegativeVec3::kMax || f.z > NonNegativeVec3::kMax)
+      ctx.Fail("no component may exceed 100000, found " + j.dump());
     v = NonNegativeVec3(f);
   }
   static Json Write(const NonNegativeVec3& v) { return FieldCodec<Vec3>::Write(v); }

@@ -217,6 +217,25 @@ ArgParser ReferenceArg() {
 // ---- Callback lists ------------------------------------------------------------------------
 
 void CallbackList::Invoke() const {
+  if (running_) {
+    if (!cycleReported_) {
+      cycleReported_ = true;
+      std::string chain;
+      for (const Call& call : calls) {
+        const GameObject* target = call.target.get();
+        chain += (chain.empty() ? "" : ", ") + (target ? target->path() : std::string("(gone)")) + " " + call.component + "." +
+                 (call.op ? call.op->name : std::string("?"));
+      }
+      Log::Error("a callback list was invoked again while it ran (a cycle of calls: " + (chain.empty() ? "listeners added by code" : chain) +
+                 "); the repeated invocation is skipped");
+    }
+    return;
+  }
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(running_);
   // Copies: a callback may change the list it belongs to.
   auto calls_now = calls;
   for (auto& call : calls_now) {

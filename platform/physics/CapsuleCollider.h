@@ -11,8 +11,8 @@ class CapsuleCollider : public Collider {
   CAPE_COMPONENT(CapsuleCollider)
 public:
   Vec3 center{0.0f};              // local space, metres
-  NonNegativeFloat radius{0.5f};   // metres
-  NonNegativeFloat height{2.0f};   // metres, end to end
+  ShapeLength radius{0.5f};   // metres
+  ShapeLength height{2.0f};   // metres, end to end
   CapsuleAxis direction{1};
 
   ShapeKey shapeKey() const override {

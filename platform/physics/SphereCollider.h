@@ -9,7 +9,7 @@ class SphereCollider : public Collider {
   CAPE_COMPONENT(SphereCollider)
 public:
   Vec3 center{0.0f};             // local space, metres
-  NonNegativeFloat radius{0.5f};  // metres
+  ShapeLength radius{0.5f};  // metres
 
   ShapeKey shapeKey() const override { return ShapeKey{{radius.value}}; }
   Vec3 shapeCenter() const override { return center; }

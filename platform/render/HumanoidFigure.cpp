@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -76,22 +79,29 @@ void HumanoidFigure::OnDisable() {
 glm::mat4 HumanoidFigure::BoneMatrix(int bone) {
   if (bones_.size() != static_cast<std::size_t>(kHumanBoneCount)) bones_.assign(kHumanBoneCount, Ref<Transform>());
   Ref<Transform>& cached = bones_[static_cast<std::size_t>(bone)];
-  if (!cached) {
-    Transform* t = nullptr;
-    if (Animator* a = GetComponent<Animator>()) t = a->GetBoneTransform(static_cast<HumanBone>(bone));
-    if (!t) {
-      // Bones placed in the data, found by name anywhere below this object.
-      const char* name = HumanBoneTable()[static_cast<std::size_t>(bone)].name;
-      std::function<GameObject*(GameObject&)> find = [&](GameObject& o) -> GameObject* {
-        for (auto& c : o.children()) {
-          if (c->name == name) return c.get();
-          if (GameObject* g = find(*c)) return g;
-        }
-        return nullptr;
-      };
-      if (GameObject* g = find(gameObject())) t = &g->transform();
+  if (!cached && Transform::changeCount() != boneSearchChanges_) {
+    boneSearchChanges_ = Transform::changeCount();
+    // Every missing bone at once: the animator's, else the first object below this one (depth
+    // first, in child order) with the bone's name, found in one walk through a name index.
+    std::unordered_map<std::string_view, int> missing;
+    Animator* a = GetComponent<Animator>();
+    for (int b = 0; b < kHumanBoneCount; ++b) {
+      Ref<Transform>& slot = bones_[static_cast<std::size_t>(b)];
+      if (slot) continue;
+      if (Transform* t = a ? a->GetBoneTransform(static_cast<HumanBone>(b)) : nullptr) slot.reset(t);
+      else missing.emplace(HumanBoneTable()[static_cast<std::size_t>(b)].name, b);
     }
-    cached.reset(t);
+    std::vector<GameObject*> todo;
+    for (auto it = gameObject().children().rbegin(); it != gameObject().children().rend(); ++it) todo.push_back(it->get());
+    while (!todo.empty() && !missing.empty()) {
+      GameObject* o = todo.back();
+      todo.pop_back();
+      if (auto hit = missing.find(o->name); hit != missing.end()) {
+        bones_[static_cast<std::size_t>(hit->second)].reset(&o->transform());
+        missing.erase(hit);
+      }
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) todo.push_back(it->get());
+    }
   }
   if (Transform* t = cached.get()) return t->localToWorldMatrix();
   const HumanBoneInfo& info = HumanBoneTable()[static_cast<std::size_t>(bone)];

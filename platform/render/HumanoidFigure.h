@@ -83,6 +83,11 @@ private:
   void BodyCapsules(std::vector<ClothCapsule>& out);
 
   std::vector<Ref<Transform>> bones_;
+  // Transform::changeCount() at the last search by name for the bones still missing: a figure
+  // without some bones in its data (and many other children, a weapon holder of thousands)
+  // looks again only after some transform or parent changed, in one walk for all of them,
+  // not on every call for every bone.
+  std::uint64_t boneSearchChanges_ = ~std::uint64_t{0};
   Cloth cloth_;
   std::shared_ptr<MeshData> capeMesh_;
   MaterialRef capeMaterial_;

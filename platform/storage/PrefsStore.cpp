@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "platform/math/Saturating.h"
 
 namespace fs = std::filesystem;
 
@@ -17,15 +22,78 @@ constexpr const char* kFileName = "prefs.sqlite3";
 
 // Declared types are part of the shape: TEXT affinity keeps keys such as "12" from being turned
 // into numbers, and NOT NULL matters because SQLite allows NULL in a non-integer primary key.
+// `checksum` holds RowCheck of the row's key and value (NULL in rows stored before rows carried
+// a check, which are taken as they are).
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " value INTEGER NOT NULL"
-    "  CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))";
+    "  CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647),"
+    " checksum INTEGER)";
 
 constexpr const char* kUpsert =
-    "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
-    " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+    "INSERT INTO prefs (key, value, checksum) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (key) DO UPDATE SET value = excluded.value, checksum = excluded.checksum";
+
+// ?1 key, ?2 the change, ?3 and ?4 the new row's value and check. The sum is taken inside the
+// statement, so what another connection stored a moment ago is what the change adds to.
+constexpr const char* kAdd =
+    "INSERT INTO prefs (key, value, checksum) VALUES (?1, ?3, ?4)"
+    " ON CONFLICT (key) DO UPDATE SET value = prefs_add(key, value, checksum, ?2),"
+    "  checksum = prefs_check(key, prefs_add(key, value, checksum, ?2))"
+    " RETURNING value";
+
+// No SQLite database is shorter than its smallest page.
+constexpr std::uintmax_t kSmallestDatabase = 512;
+
+// FNV-1a (64 bits) of the key's bytes, a zero byte, and the value's four bytes (low first).
+int64_t RowCheck(const char* key, std::size_t size, int32_t value) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](unsigned char b) { h = (h ^ b) * 1099511628211ull; };
+  for (std::size_t i = 0; i < size; ++i) mix(static_cast<unsigned char>(key[i]));
+  mix(0);
+  const auto u = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(u >> (8 * i)));
+  return static_cast<int64_t>(h);
+}
+
+bool IsInt32(sqlite3_value* v) {
+  if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+  const sqlite3_int64 i = sqlite3_value_int64(v);
+  return i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max();
+}
+
+// The value a row holds as the game reads it: its value when it is a 32-bit integer whose
+// check matches (or that has none yet), else nothing.
+bool ReadableValue(sqlite3_value* key, sqlite3_value* value, sqlite3_value* check, int32_t* out) {
+  if (!IsInt32(value)) return false;
+  const auto v = static_cast<int32_t>(sqlite3_value_int64(value));
+  if (sqlite3_value_type(check) != SQLITE_NULL) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_value_text(key));
+    const int n = sqlite3_value_bytes(key);
+    if (sqlite3_value_type(check) != SQLITE_INTEGER ||
+        sqlite3_value_int64(check) != RowCheck(k ? k : "", static_cast<std::size_t>(n), v))
+      return false;
+  }
+  *out = v;
+  return true;
+}
+
+// prefs_check(key, value): RowCheck of a key and a 32-bit value.
+void SqlCheck(sqlite3_context* ctx, int, sqlite3_value** args) {
+  if (!IsInt32(args[1])) return sqlite3_result_null(ctx);
+  const auto* k = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const int n = sqlite3_value_bytes(args[0]);
+  sqlite3_result_int64(ctx, RowCheck(k ? k : "", static_cast<std::size_t>(n), static_cast<int32_t>(sqlite3_value_int64(args[1]))));
+}
+
+// prefs_add(key, value, checksum, delta): the readable value (0 when unset or failing its
+// check) plus delta, kept within the 32-bit range.
+void SqlAdd(sqlite3_context* ctx, int, sqlite3_value** args) {
+  int32_t old = 0;
+  if (!ReadableValue(args[0], args[1], args[2], &old)) old = 0;
+  sqlite3_result_int64(ctx, cape::SaturatingAdd(old, sqlite3_value_int64(args[3])));
+}
 
 // How long a write waits for another connection holding the file (a second game instance or a
 // tool) before it fails, in milliseconds. Kept short because writes run on the game's thread.
@@ -50,7 +118,22 @@ const char* DescribeReadFailure(int code) {
   }
 }
 
-std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+std::string Or(const std::string& text, const std::string& otherwise) { return text.empty() ? otherwise : text; }
+
+StoreError::Kind KindOfReadFailure(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? StoreError::kDamaged : StoreError::kUnusable;
+}
+
+// A key as messages quote it: whole when short, else its start and its length (a 5 MB key
+// must not become 5 MB of message).
+std::string Quoted(const std::string& key) {
+  constexpr std::size_t kShown = 60;
+  if (key.size() <= kShown) return "\"" + key + "\"";
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  return "\"" + key.substr(0, cut) + "...\" (" + std::to_string(key.size()) + " bytes)";
+}
 
 }  // namespace
 
@@ -84,52 +167,156 @@ PrefsStore::PrefsStore(const std::string& directory) {
     std::error_code ec;
     existed[i] = fs::exists(fs::symlink_status(files[i], ec));
   }
-  try {
-    Open(directory);
-  } catch (const StoreError&) {
-    upsert_.reset();
-    db_.reset();
+  auto removeLeftovers = [&] {
     for (int i = 0; i < 3; ++i) {
       std::error_code ec;
       if (existed[i] || !fs::is_regular_file(fs::symlink_status(files[i], ec))) continue;
       const bool isIndex = i == 2;
       if (isIndex || (fs::file_size(files[i], ec) == 0 && !ec)) fs::remove(files[i], ec);
     }
+  };
+  try {
+    Open(directory);
+  } catch (const StoreError&) {
+    upsert_.reset();
+    add_.reset();
+    db_.reset();
+    removeLeftovers();
     throw;
   }
+  // Read without writing: the failed attempt to open it for writing may have left an index.
+  if (readingOnly_) removeLeftovers();
 }
 
-void PrefsStore::Open(const std::string& directory) {
-
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) Fail("cannot create directory " + directory + ": " + ec.message());
-
+void PrefsStore::OpenConnection(int flags, const std::string& name) {
+  upsert_.reset();
+  add_.reset();
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   db_.reset(raw);
   if (raw == nullptr) Fail("cannot be opened: out of memory");
   if (rc != SQLITE_OK) FailSql("cannot be opened");
   sqlite3_extended_result_codes(db_.get(), 1);
-  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_.get(), busyMs_);
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
+  if (sqlite3_create_function_v2(db_.get(), "prefs_check", 2, kFlags, nullptr, SqlCheck, nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_create_function_v2(db_.get(), "prefs_add", 4, kFlags, nullptr, SqlAdd, nullptr, nullptr, nullptr) != SQLITE_OK)
+    FailSql("cannot register the row check");
+}
 
-  // Everything up to EnableWal only reads, so a file that fails a check is left exactly as it
-  // was found (switching to WAL rewrites the header).
-  CheckIntegrity();
-  const bool hasTable = CheckTableShape();
-  if (hasTable) LoadValues();
-  if (sqlite3_db_readonly(db_.get(), "main") == 1) Fail("cannot be written (opened read-only)");
+void PrefsStore::Open(const std::string& directory) {
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) Fail("cannot create directory " + directory + ": " + ec.message());
 
-  EnableWal();
-  if (!hasTable) Exec(kCreateTable, "cannot create the prefs table");
-
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_.get(), kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-      SQLITE_OK) {
-    FailSql("cannot prepare the write statement");
+  // SQLite takes a file shorter than its header for an empty database and would write a new
+  // store over it. Empty, it is what an interrupted creation leaves; with bytes in it, it is
+  // not a store of ours.
+  bool fresh = !fs::exists(fs::symlink_status(path_, ec));
+  if (fs::is_regular_file(fs::status(path_, ec))) {
+    const std::uintmax_t size = fs::file_size(path_, ec);
+    if (!ec && size == 0) {
+      fresh = true;
+      warnings_.push_back("preferences store " + path_ + " was an empty file (a creation cut short); it becomes a new store");
+    } else if (!ec && size < kSmallestDatabase) {
+      Fail("is not a SQLite database (it holds only " + std::to_string(size) + (size == 1 ? " byte)" : " bytes)"), StoreError::kDamaged);
+    }
   }
+
+  if (fresh) {
+    const std::string why = WhyNotWritable();
+    if (!why.empty()) Fail("cannot be created: " + why);
+  }
+  bool hasTable = false;
+  try {
+    OpenConnection(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path_);
+    // Everything up to PrepareWrites only reads, so a file that fails a check is left exactly
+    // as it was found (switching to WAL rewrites the header).
+    CheckIntegrity();
+    hasTable = CheckTableShape();
+    if (hasTable) LoadValues();
+  } catch (const StoreError& e) {
+    // A store that is there and sound but cannot be opened to write (no room for its -shm
+    // index, a read-only folder) is still read: the game starts with its values.
+    if (fresh || e.kind() == StoreError::kDamaged || !OpenForReadingOnly()) throw;
+    readingOnly_ = true;
+    const std::string why = WhyNotWritable();
+    warnings_.push_back("preferences store " + path_ + " cannot be written (" + (why.empty() ? std::string(e.what()) : why) +
+                        "); the game plays with the values it holds and keeps every change pending until it can store it");
+    return;
+  }
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+    if (fresh || !hasTable) Fail("cannot be written (" + Or(WhyNotWritable(), "opened read-only") + ")");
+    const std::string why = WhyNotWritable();
+    warnings_.push_back("preferences store " + path_ + " cannot be written (" + (why.empty() ? "opened read-only" : why) +
+                        "); the game plays with the values it holds and keeps every change pending until it can store it");
+    return;
+  }
+  // A new store is made at once (a failure leaves nothing behind); an existing one is first
+  // written with the first value the game stores.
+  if (fresh || !hasTable) {
+    EnableWal();
+    Exec(kCreateTable, "cannot create the prefs table");
+    hasChecksum_ = true;
+    PrepareWrites();
+  }
+}
+
+bool PrefsStore::OpenForReadingOnly() {
+  // Without the write-ahead log the main file alone holds every committed value; with one
+  // that holds commits, reading the file alone would give old values, so it is not tried.
+  std::error_code ec;
+  const std::uintmax_t wal = fs::file_size(path_ + "-wal", ec);
+  if (!ec && wal > 0) return false;
+  std::string uri = "file:";
+  for (const char c : path_) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789abcdef";
+      uri += '%';
+      uri += hex[(c >> 4) & 0xf];
+      uri += hex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  stored_.clear();
+  warnings_.erase(std::remove_if(warnings_.begin(), warnings_.end(),
+                                 [](const std::string& w) { return w.find(" holds ") != std::string::npos ||
+                                                                   w.find(" fails its check") != std::string::npos; }),
+                  warnings_.end());
+  try {
+    OpenConnection(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uri);
+    CheckIntegrity();
+    if (CheckTableShape()) LoadValues();
+  } catch (const StoreError& e) {
+    if (e.kind() == StoreError::kDamaged) throw;
+    return false;
+  }
+  return true;
+}
+
+void PrefsStore::PrepareWrites() {
+  if (readingOnly_ || sqlite3_db_readonly(db_.get(), "main") == 1) {
+    OpenConnection(SQLITE_OPEN_READWRITE, path_);
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) Fail("cannot be written (" + Or(WhyNotWritable(), "opened read-only") + ")");
+    readingOnly_ = false;
+  }
+  EnableWal();
+  if (!hasChecksum_) {
+    // A store from before rows carried their check: its rows keep no check until written.
+    Exec("ALTER TABLE prefs ADD COLUMN checksum INTEGER", "cannot add the check column");
+    hasChecksum_ = true;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_.get(), kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    FailSql("cannot prepare the write statement");
   upsert_.reset(stmt);
+  if (sqlite3_prepare_v3(db_.get(), kAdd, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    FailSql("cannot prepare the add statement");
+  add_.reset(stmt);
+  ready_ = true;
 }
 
 PrefsStore::~PrefsStore() = default;
@@ -137,49 +324,112 @@ PrefsStore::~PrefsStore() = default;
 int32_t PrefsStore::Get(const std::string& key) const {
   if (const auto it = pending_.find(key); it != pending_.end()) return it->second;
   const auto it = stored_.find(key);
-  return it == stored_.end() ? 0 : it->second;
+  const int32_t stored = it == stored_.end() ? 0 : it->second;
+  if (const auto add = pendingAdds_.find(key); add != pendingAdds_.end()) return SaturatingAdd(stored, add->second);
+  return stored;
 }
 
 void PrefsStore::Set(const std::string& key, int32_t value) {
   pending_[key] = value;
+  pendingAdds_.erase(key);
   Flush();
 }
 
+void PrefsStore::Add(const std::string& key, int64_t delta) {
+  if (const auto it = pending_.find(key); it != pending_.end()) {
+    it->second = SaturatingAdd(it->second, delta);
+  } else {
+    // Beyond twice the 32-bit range a sum only saturates: clamping keeps it from overflowing.
+    constexpr int64_t kLimit = int64_t{1} << 33;
+    int64_t& sum = pendingAdds_[key];
+    sum = std::clamp(sum + std::clamp(delta, -kLimit, kLimit), -kLimit, kLimit);
+  }
+  Flush();
+}
+
+void PrefsStore::StoreOne(const std::string& key, int32_t value) {
+  // One autocommit statement is one transaction: after a kill the key holds either the old
+  // or the new value. The key is bound, not spliced into SQL, so any bytes are stored verbatim.
+  sqlite3_stmt* stmt = upsert_.get();
+  int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, value);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 3, RowCheck(key.data(), key.size(), value));
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);  // drop the pointer into `key`
+  if (rc != SQLITE_DONE) Fail("cannot save key " + Quoted(key) + ": " + error);
+  stored_[key] = value;
+}
+
+void PrefsStore::AddOne(const std::string& key, int64_t delta) {
+  sqlite3_stmt* stmt = add_.get();
+  const int32_t fromNothing = SaturatingAdd(0, delta);
+  int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 2, delta);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 3, fromNothing);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 4, RowCheck(key.data(), key.size(), fromNothing));
+  int64_t result = 0;
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    result = sqlite3_column_int64(stmt, 0);
+    rc = sqlite3_step(stmt);
+  }
+  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (rc != SQLITE_DONE) Fail("cannot save key " + Quoted(key) + ": " + error);
+  stored_[key] = static_cast<int32_t>(result);
+}
+
 void PrefsStore::Flush() {
+  if (pending_.empty() && pendingAdds_.empty()) return;
+  if (!ready_) PrepareWrites();
   while (!pending_.empty()) {
-    const auto& [key, value] = *pending_.begin();
-    // One autocommit statement is one transaction: after a kill the key holds either the old
-    // or the new value. The key is bound, not spliced into SQL, so any bytes are stored verbatim.
-    sqlite3_stmt* stmt = upsert_.get();
-    int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, value);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);  // drop the pointer into `key`
-    if (rc != SQLITE_DONE) Fail("cannot save key " + Quoted(key) + ": " + error);
-    stored_[key] = value;
+    StoreOne(pending_.begin()->first, pending_.begin()->second);
     pending_.erase(pending_.begin());
+  }
+  while (!pendingAdds_.empty()) {
+    AddOne(pendingAdds_.begin()->first, pendingAdds_.begin()->second);
+    pendingAdds_.erase(pendingAdds_.begin());
   }
 }
 
-void PrefsStore::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
+void PrefsStore::SetBusyTimeout(int milliseconds) {
+  busyMs_ = milliseconds;
+  sqlite3_busy_timeout(db_.get(), milliseconds);
+}
 
 std::map<std::string, int32_t> PrefsStore::All() const {
   std::map<std::string, int32_t> all = stored_;
-  for (const auto& [key, value] : pending_) all[key] = value;
+  for (const auto& [key, value] : pending()) all[key] = value;
   return all;
+}
+
+std::map<std::string, int32_t> PrefsStore::pending() const {
+  std::map<std::string, int32_t> out = pending_;
+  for (const auto& [key, delta] : pendingAdds_) out[key] = Get(key);
+  return out;
 }
 
 std::map<std::string, int32_t> PrefsStore::Stored() const { return stored_; }
 
 const std::string& PrefsStore::path() const { return path_; }
 
-void PrefsStore::Fail(const std::string& what) const {
-  throw StoreError("preferences store " + path_ + ": " + what);
+void PrefsStore::Fail(const std::string& what, StoreError::Kind kind) const {
+  throw StoreError("preferences store " + path_ + ": " + what, kind);
 }
 
-void PrefsStore::FailSql(const std::string& what) const {
+std::string PrefsStore::WhyNotWritable() const {
+  const fs::path file(path_);
+  std::error_code ec;
+  if (fs::exists(file, ec) && access(path_.c_str(), W_OK) != 0) return "the file is read-only";
+  const std::string folder = file.parent_path().string();
+  if (access(folder.c_str(), W_OK) != 0) return "its folder " + folder + " is read-only";
+  return "";
+}
+
+void PrefsStore::FailSql(const std::string& what, StoreError::Kind kind) const {
   std::string message = what + ": " + sqlite3_errmsg(db_.get());
   // The OS error is only fresh after a failure that came from the OS.
   const int code = sqlite3_errcode(db_.get()) & 0xff;
@@ -187,7 +437,7 @@ void PrefsStore::FailSql(const std::string& what) const {
   if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR) && err != 0) {
     message += " (" + std::string(std::strerror(err)) + ")";
   }
-  Fail(message);
+  Fail(message, kind);
 }
 
 void PrefsStore::Exec(const char* sql, const char* what) {
@@ -201,8 +451,8 @@ void PrefsStore::CheckIntegrity() {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check", -1, &raw, nullptr);
   std::unique_ptr<sqlite3_stmt, StmtFinalizer> stmt(raw);
-  if ((rc & 0xff) == SQLITE_NOTADB) Fail(DescribeReadFailure(rc));
-  if (rc != SQLITE_OK) FailSql(DescribeReadFailure(rc));
+  if ((rc & 0xff) == SQLITE_NOTADB) Fail(DescribeReadFailure(rc), StoreError::kDamaged);
+  if (rc != SQLITE_OK) FailSql(DescribeReadFailure(rc), KindOfReadFailure(rc));
 
   std::string problems;
   int rows = 0;
@@ -211,8 +461,8 @@ void PrefsStore::CheckIntegrity() {
     if (rows++ == 0 && line == "ok") continue;
     if (rows <= 4) problems += (problems.empty() ? "" : "; ") + line;
   }
-  if (rc != SQLITE_DONE) FailSql(DescribeReadFailure(rc));
-  if (!problems.empty()) Fail("is damaged: " + problems);
+  if (rc != SQLITE_DONE) FailSql(DescribeReadFailure(rc), KindOfReadFailure(rc));
+  if (!problems.empty()) Fail("is damaged: " + problems, StoreError::kDamaged);
 }
 
 bool PrefsStore::CheckTableShape() {
@@ -229,8 +479,8 @@ bool PrefsStore::CheckTableShape() {
   if (rc != SQLITE_ROW) FailSql("cannot read the schema");
   // Tables, views and indexes share one namespace, so any of them blocks creating the table.
   if (const std::string type = Text(stmt.get(), 0); type != "table") {
-    Fail(std::string(type == "index" ? "holds an " : "holds a ") + type +
-         " named prefs where the prefs table belongs");
+    Fail(std::string(type == "index" ? "holds an " : "holds a ") + type + " named prefs where the prefs table belongs",
+         StoreError::kDamaged);
   }
 
   if (sqlite3_prepare_v2(db_.get(), "PRAGMA table_info(prefs)", -1, &raw, nullptr) != SQLITE_OK) {
@@ -241,6 +491,7 @@ bool PrefsStore::CheckTableShape() {
   std::string found;
   bool keyOk = false;
   bool valueOk = false;
+  bool checkOk = false;
   int columns = 0;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     const std::string name = Text(stmt.get(), 1);
@@ -253,26 +504,29 @@ bool PrefsStore::CheckTableShape() {
     if (EqualsNoCase(name.c_str(), "value")) {
       valueOk = EqualsNoCase(type.c_str(), "INTEGER") && pk == 0;
     }
+    if (EqualsNoCase(name.c_str(), "checksum")) checkOk = EqualsNoCase(type.c_str(), "INTEGER") && pk == 0;
   }
   if (rc != SQLITE_DONE) FailSql("cannot read the prefs table's columns");
-  if (columns != 2 || !keyOk || !valueOk) {
+  if (!keyOk || !valueOk || !(columns == 2 || (columns == 3 && checkOk))) {
     Fail("the prefs table has the wrong shape: columns (" + found +
-         "), expected (key TEXT PRIMARY KEY, value INTEGER)");
+             "), expected (key TEXT PRIMARY KEY, value INTEGER) and, in newer stores, checksum INTEGER",
+         StoreError::kDamaged);
   }
+  hasChecksum_ = columns == 3;
   return true;
 }
 
 void PrefsStore::LoadValues() {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs", -1, &raw, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_.get(), hasChecksum_ ? "SELECT key, value, checksum FROM prefs" : "SELECT key, value, NULL FROM prefs",
+                         -1, &raw, nullptr) != SQLITE_OK) {
     FailSql("cannot read the prefs table");
   }
   std::unique_ptr<sqlite3_stmt, StmtFinalizer> stmt(raw);
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     if (sqlite3_column_type(stmt.get(), 0) != SQLITE_TEXT) {
-      Fail("the prefs table holds a row whose key is not text");
+      Fail("the prefs table holds a row whose key is not text", StoreError::kDamaged);
     }
     std::string key = Text(stmt.get(), 0);
     // A value the game never writes (another program's, an older format's) must not keep the
@@ -285,6 +539,16 @@ void PrefsStore::LoadValues() {
     else if (type != SQLITE_INTEGER) foreign = "a value that is not an integer";
     else if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
       foreign = std::to_string(value) + ", outside the 32-bit integer range";
+    if (foreign.empty()) {
+      int32_t readable = 0;
+      if (!ReadableValue(sqlite3_column_value(stmt.get(), 0), sqlite3_column_value(stmt.get(), 1),
+                         sqlite3_column_value(stmt.get(), 2), &readable)) {
+        warnings_.push_back("preferences store " + path_ + ": key " + Quoted(key) +
+                            " fails its check (its row was damaged or changed outside the game); it reads as unset, "
+                            "and its row is kept until the game writes that key");
+        continue;
+      }
+    }
     if (!foreign.empty()) {
       warnings_.push_back("preferences store " + path_ + ": key " + Quoted(key) + " holds " + foreign +
                           "; it reads as 0, and its stored value is kept until the game writes that key");
@@ -292,7 +556,7 @@ void PrefsStore::LoadValues() {
     }
     stored_.emplace(std::move(key), static_cast<int32_t>(value));
   }
-  if (rc != SQLITE_DONE) FailSql(DescribeReadFailure(rc));
+  if (rc != SQLITE_DONE) FailSql(DescribeReadFailure(rc), KindOfReadFailure(rc));
 }
 
 void PrefsStore::EnableWal() {

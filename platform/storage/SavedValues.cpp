@@ -2,6 +2,8 @@
 
 #include <typeindex>
 
+#include "platform/math/Saturating.h"
+
 namespace cape {
 
 namespace {
@@ -46,6 +48,21 @@ void SavedValues::Set(const std::string& key, std::int32_t value) {
   store_->SetBusyTimeout(store_->pending().empty() ? kWriteWaitMs : 0);
   try {
     store_->Set(key, value);
+  } catch (const StoreError& e) {
+    if (!alreadyPending)
+      Log::Error("cannot store \"" + key + "\" now (" + e.what() + "); the game keeps the value and stores it as soon as it can");
+  }
+}
+
+void SavedValues::Add(const std::string& key, std::int64_t delta) {
+  if (!store_) {
+    memory_[key] = SaturatingAdd(Get(key), delta);
+    return;
+  }
+  const bool alreadyPending = store_->pending().count(key) > 0;
+  store_->SetBusyTimeout(store_->pending().empty() ? kWriteWaitMs : 0);
+  try {
+    store_->Add(key, delta);
   } catch (const StoreError& e) {
     if (!alreadyPending)
       Log::Error("cannot store \"" + key + "\" now (" + e.what() + "); the game keeps the value and stores it as soon as it can");

@@ -26,6 +26,10 @@ public:
   // the lock, the disk is full) is logged once per key and kept pending: the end of every
   // frame tries again, without waiting, until it is stored.
   void Set(const std::string& key, std::int32_t value);
+  // Adds `delta` to the value under `key`, stopping at the ends of the 32-bit range. With a
+  // store it is one change of the stored value (what another game added meanwhile stays);
+  // one that cannot be stored now stays pending like a Set.
+  void Add(const std::string& key, std::int64_t delta);
   std::map<std::string, std::int32_t> All() const;     // as the game reads them
   std::map<std::string, std::int32_t> Stored() const;  // as the store holds them
   std::map<std::string, std::int32_t> pending() const; // written but not stored yet

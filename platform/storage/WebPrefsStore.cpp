@@ -16,6 +16,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/math/Saturating.h"
 #include "platform/storage/PrefsStore.h"
 #include "platform/storage/WebPrefsFile.h"
 
@@ -52,7 +53,9 @@ void PrefsStore::StmtFinalizer::operator()(sqlite3_stmt*) const {}
 
 std::string PrefsStore::DefaultDirectory() { return "/save"; }
 
-void PrefsStore::Fail(const std::string& what) const { throw StoreError("preferences store " + path_ + ": " + what); }
+void PrefsStore::Fail(const std::string& what, StoreError::Kind kind) const {
+  throw StoreError("preferences store " + path_ + ": " + what, kind);
+}
 
 PrefsStore::PrefsStore(const std::string& directory) {
   if (directory.empty()) throw StoreError("preferences store: no directory given");
@@ -80,6 +83,14 @@ void PrefsStore::Set(const std::string& key, int32_t value) {
   pending_[key] = value;
   Flush();
 }
+
+// One tab writes the browser's file system: the sum is taken here and stored like a Set.
+void PrefsStore::Add(const std::string& key, int64_t delta) {
+  pending_[key] = SaturatingAdd(Get(key), delta);
+  Flush();
+}
+
+std::map<std::string, int32_t> PrefsStore::pending() const { return pending_; }
 
 void PrefsStore::Flush() {
   if (pending_.empty()) return;

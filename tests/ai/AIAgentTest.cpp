@@ -86,6 +86,9 @@ TEST_F(AIAgentTest, TheStoppingDistanceHoldsAChaserAndAFleeingPersonHardlyEver) 
   const Case cases[] = {
       {"a chaser beyond the distance runs", 10, AgentState::RunTowards, 8, 5, true},
       {"a chaser within it stands", 10, AgentState::RunTowards, 4, 5, false},
+      // The distance keeps its fraction of a metre: at 4.5 m, 4.9 holds him and 4.2 does not.
+      {"a chaser 0.4 m within a fractional distance stands", 10, AgentState::RunTowards, 4.5f, 4.9f, false},
+      {"a chaser 0.3 m beyond a fractional distance runs", 10, AgentState::RunTowards, 4.5f, 4.2f, true},
       {"fleeing at 2 m, move vector 200 long, distance 150: moves", 0, AgentState::Insane, 2, 150, true},
       {"fleeing at 2 m, distance 250: stands", 0, AgentState::Insane, 2, 250, false},
   };

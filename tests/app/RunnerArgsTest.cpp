@@ -39,13 +39,19 @@ TEST(RunnerArgsTest, ReadsEveryWord) {
 TEST(RunnerArgsTest, RefusesBadArgumentsWithOneMessage) {
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{"--frames"}, "--frames needs a value"},
       {{"--frames", "ten"}, "--frames expects a whole number from 0 to 100000000, got \"ten\""},
       {{"--frames", "-1"}, "--frames expects a whole number from 0 to 100000000, got \"-1\""},
-      {{"--dt", "0"}, "--dt expects seconds per frame, more than 0 and at most 1, got \"0\""},
-      {{"--dt", "0.05s"}, "--dt expects seconds per frame, more than 0 and at most 1, got \"0.05s\""},
+      {{"--dt", "0"}, "--dt expects seconds per frame, more than 0 (at least 0.000001) and at most 1, got \"0\""},
+      {{"--dt", "0.05s"}, "--dt expects seconds per frame, more than 0 (at least 0.000001) and at most 1, got \"0.05s\""},
+      // Above 0 as a double, 0 as the float the clock keeps: time would stand still.
+      {{"--dt", "1e-300"}, "--dt expects seconds per frame, more than 0 (at least 0.000001) and at most 1, got \"1e-300\""},
+      {{"--dt", "0.0000009"}, "--dt expects seconds per frame, more than 0 (at least 0.000001) and at most 1, got \"0.0000009\""},
+      // A long bad value is quoted by its start.
+      {{"--frames", std::string(100, '9')}, "--frames expects a whole number from 0 to 100000000, got \"" + std::string(80, '9') + "... (100 bytes)\""},
+      {{std::string(200, '-')}, "unknown argument \"" + std::string(80, '-') + "... (200 bytes)\""},
       {{"--seed", "1e3"}, "--seed expects a whole number from 0 to 9223372036854775807, got \"1e3\""},
       {{"--scene", ""}, "--scene needs a scene name or build index"},
       {{"--fast"}, "unknown argument \"--fast\""},
@@ -76,6 +82,10 @@ TEST(RunnerInputTest, BadEventsNameTheirPlace) {
       {R"({"events": [{"frame": 1, "button": "Jump", "state": "pressed"}]})", "/events/0/state: \"pressed\" is not one of down, up"},
       {R"({"events": [{"frame": 1, "jump": true}]})", "/events/0: an event needs one of button, axis, key, touch, mouse, click, call"},
       {R"({"events": [{"frame": 2, "axis": "Horizontal", "value": "left"}]})", "/events/0/value: expected a number, found the string \"left\""},
+      // Beyond any stick or mouse the value only breaks the camera's arithmetic.
+      {R"({"events": [{"frame": 2, "axis": "Horizontal", "value": 1e308}]})", "/events/0/value: must lie between -10000 and 10000, found 1e+308"},
+      {R"({"events": [{"frame": 2, "touch": 0, "phase": "began", "x": 1, "y": -1e300}]})",
+       "/events/0/y: must lie between -1000000 and 1000000, found -1e+300"},
       {R"({"events": [{"frame": 2, "touch": 0, "phase": "began", "x": 1}]})", "/events/0/y: missing"},
       {R"({"events": [{"frame": 2, "button": "Jump", "state": "down", "layer": 3}]})", "/events/0/layer: the virtual input layer is 1 or 2"},
       {R"({"events": [{"frame": 2, "call": "/X", "component": "Nope", "method": "Go"}]})", "/events/0/component: unknown component type \"Nope\""},

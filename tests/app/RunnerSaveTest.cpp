@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -45,14 +46,15 @@ struct SmallGame {
     save = assets.dir + "/save";
     PrefsStore{save};  // an empty store, so another connection can hold its lock
   }
-  Json Run() {
+  // Runs three frames; the exit status must be `status` (kExitNotStored while values stay pending).
+  Json Run(int status = 0) {
     RunnerOptions o;
     o.headless = true;
     o.frames = 3;
     o.assets = assets.dir;
     o.saveDir = save;
     o.dump = assets.dir + "/dump.json";
-    EXPECT_EQ(RunGame(o, "capecity"), 0);
+    EXPECT_EQ(RunGame(o, "capecity"), status);
     std::ifstream in(o.dump);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -71,7 +73,8 @@ TEST(RunnerSaveTest, ValuesThatCouldNotBeStoredAreShownAsPendingAndSaidOnceAtQui
   SmallGame game;
   Connection other(game.save + "/prefs.sqlite3");
   other.Exec("BEGIN IMMEDIATE");  // another copy of the game is writing, and stays so
-  const Json dump = game.Run();
+  // The run completes, writes its dump, and ends with a status a launcher or script can see.
+  const Json dump = game.Run(kExitNotStored);
   EXPECT_EQ(dump["prefs"], Json::object()) << dump["prefs"];
   EXPECT_EQ(dump["pendingPrefs"], (Json{{"FirstRun", 1}, {"audio", 1}}));
   EXPECT_EQ(SmallGame::LinesWith(dump, "saved values not stored at quit: \"FirstRun\", \"audio\": "), 1);
@@ -98,6 +101,41 @@ TEST(RunnerSaveTest, AValueOfAnotherTypeDoesNotStopTheGame) {
   EXPECT_EQ(SmallGame::LinesWith(dump, "key \"Coins\" holds text; it reads as 0"), 1);
   Connection check(game.save + "/prefs.sqlite3");
   EXPECT_EQ(check.Value("SELECT value FROM prefs WHERE key = 'Coins'"), "lots");
+}
+
+// A damaged store does not stop the game: it is kept aside, byte for byte, under a name that
+// says so, the run plays on a new store, and the message names the kept file.
+TEST(RunnerSaveTest, ADamagedStoreIsKeptAsideAndTheGamePlaysOnANewOne) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string garbage;
+  for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 7919 + 13) % 251);
+  const Case cases[] = {{"not a database", garbage}, {"a single byte", "x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallGame game;
+    {
+      std::ofstream out(game.save + "/prefs.sqlite3", std::ios::binary | std::ios::trunc);
+      out << c.bytes;
+    }
+    const Json dump = game.Run();
+    std::string kept;
+    for (const auto& entry : std::filesystem::directory_iterator(game.save)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("prefs-damaged-", 0) == 0 && entry.path().extension() == ".sqlite3") kept = entry.path().string();
+    }
+    ASSERT_FALSE(kept.empty()) << "no kept file";
+    std::ifstream in(kept, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), c.bytes) << "the kept file changed";
+    EXPECT_EQ(SmallGame::LinesWith(dump, "it is kept, unchanged, as " + kept + ", and the game plays on a new store"), 1);
+    // The new store holds what the run wrote.
+    EXPECT_EQ(dump["prefs"], (Json{{"FirstRun", 1}, {"audio", 1}}));
+    EXPECT_EQ(PrefsStore(game.save).Get("FirstRun"), 1);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,22 @@ TEST(Pickups, CashAddsTenToFortyNineCoins) {
   EXPECT_EQ(hi, 49);
 }
 
+// Coins near the 32-bit limit stop there: a pickup never wraps the balance negative, and the
+// stored balance is the capped one.
+TEST(Pickups, CashOnABalanceNearTheLimitStopsAtTheLimit) {
+  PickupRig rig;
+  rig.Step();
+  rig.prefs->SetPrefs("Coins", 2147483647 - 3);
+  for (int i = 0; i < 2; ++i) {
+    GameObject* cash = rig.world.Spawn("Cash");
+    cash->tag = "CashPickup";
+    cash->layer = kPickupsLayer;
+    cash->AddComponent<SphereCollider>()->isTrigger = true;
+    rig.Step(2);
+    EXPECT_EQ(rig.prefs->GetPrefs("Coins"), 2147483647);
+  }
+}
+
 TEST(Pickups, AGunWithinReachJoinsTheListWithItsAmmunition) {
   PickupRig rig;
   rig.Step();

@@ -3,9 +3,11 @@
 // 'p' project.json, 'i' runner input file (any other byte: its value modulo 5, in that order).
 // Each input is written into a copy of the game's assets folder and loaded the way the game
 // loads it; a scene that loads runs a few frames and is dumped. Bad data must end in a
-// DataError: any other exception, a crash, a hang or a sanitizer report is a finding.
+// DataError: any other exception, a crash, a hang, a sanitizer report or an object whose
+// position is not a finite number after the frames is a finding.
 //
 // Run through scripts/fuzz.sh, which builds this with clang and runs it on tests/fuzz/corpus.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include "platform/app/InputScript.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/data/DataError.h"
 #include "platform/data/Dump.h"
@@ -86,6 +90,14 @@ void LoadAndRun(cape::Engine& engine) {
   engine.scenes().LoadSceneNow(*engine.scenes().FindBuildScene(0));
   for (int i = 0; i < 3; ++i) engine.Frame(0.05f);
   (void)cape::DumpObjects(engine);
+  // Data the loader accepts must keep every object somewhere: a position that went NaN or
+  // infinite means a value out of any sound range got through.
+  engine.ForEachLiveObject([](cape::GameObject& o) {
+    const cape::Vec3 p = o.transform().position();
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) return;
+    std::fprintf(stderr, "data fuzzer: %s is at (%g, %g, %g) after the frames\n", o.path().c_str(), p.x, p.y, p.z);
+    std::abort();
+  });
 }
 
 void RunOne(Workspace& ws, Kind kind, const std::uint8_t* data, std::size_t size) {

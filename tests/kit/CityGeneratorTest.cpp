@@ -18,6 +18,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "tests/support/SceneTestContext.h"
 #include "tests/support/TempAssets.h"
 
@@ -387,4 +389,31 @@ TEST(CityParking, ParkedCarsStandClearOfTheLanesAndOfTheTurnsIntoThem) {
 }
 
 }  // namespace
+// The city's edge cannot be left over the top of its wall: a body thrown over it at any height
+// a jump, a climb or a glide reaches stays inside, while rays (crawling, grapples, the camera)
+// pass above the wall as before.
+TEST_F(CityGeneratorTest, NothingLeavesTheCityOverTheBoundaryWall) {
+  Load({{0, R"(, "blocksX": 1, "blocksZ": 1, "blockSize": 36, "streetWidth": 14, "lotsPerSide": 2, "wallHeight": 4)"}});
+  const float east = City(0)->AreaMax(1);  // the wall's inner face
+  for (float height : {5.0f, 30.0f, 55.0f}) {
+    SCOPED_TRACE(height);
+    GameObject* ball = world.Spawn("Ball");
+    ball->transform().setPosition(Vec3(east - 3, height, 20));
+    ball->AddComponent<SphereCollider>()->radius = 0.4f;
+    auto* body = ball->AddComponent<Rigidbody>();
+    body->mass = 80;
+    body->setVelocity(Vec3(15, 6, 0));
+    float farthest = -1e9f;
+    for (int i = 0; i < 200; ++i) {
+      world.Step();
+      farthest = std::max(farthest, ball->transform().position().x);
+    }
+    EXPECT_LT(farthest, east) << "went over the wall";
+    Destroy(ball);
+    world.Step();
+  }
+  float d = -1;
+  EXPECT_EQ(FirstHit(Vec3(east - 3, 10, 20), Right, &d), "") << "a ray above the wall meets nothing to climb or hook";
+}
+
 }  // namespace cape::test

@@ -237,8 +237,8 @@ TEST(My_Level, RewardIsDrawnAtStartAndPaidOnCompletion) {
     auto* m = rig.world.Add<My_Level>(o);
     m->completionReward = 7;
     rig.world.Step();
-    lo = std::min(lo, m->completionReward);
-    hi = std::max(hi, m->completionReward);
+    lo = std::min(lo, static_cast<int>(m->completionReward));
+    hi = std::max(hi, static_cast<int>(m->completionReward));
     Destroy(o);
   }
   EXPECT_GE(lo, 100);
@@ -253,6 +253,11 @@ TEST(My_Level, RewardIsDrawnAtStartAndPaidOnCompletion) {
   m->LevelCompleted();
   EXPECT_EQ(rig.prefs->GetPrefs("Coins"), 370);
   EXPECT_EQ(rig.shown(), (std::vector<bool>{false, false, false}));
+  // A reward on a balance near the 32-bit limit stops at the limit instead of wrapping.
+  rig.prefs->SetPrefs("Coins", 2147483647 - 25);
+  m->completionReward = 1000000;
+  m->LevelCompleted();
+  EXPECT_EQ(rig.prefs->GetPrefs("Coins"), 2147483647);
 }
 
 TEST(LevelManager, RunsItsMissionsInTurnAndRemembersTheCurrentOne) {

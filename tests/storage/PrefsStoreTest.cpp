@@ -1,5 +1,7 @@
 #include "platform/storage/PrefsStore.h"
 
+#include "platform/math/Saturating.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -651,6 +653,214 @@ TEST(PrefsStoreLocation, DefaultDirectoryFollowsXdgThenHome) {
       EXPECT_THROW(PrefsStore::DefaultDirectory(), StoreError);
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two games on one store, the check of each row, stores that can be read but not written
+
+TEST(PrefsStoreAdd, TwoStoresOnOneFileBothKeepWhatTheyAdd) {
+  ScratchDir dir;
+  PrefsStore first(dir.path().string());
+  first.Set("Coins", 100);
+  PrefsStore second(dir.path().string());  // a second window, reading "Coins" once at start
+  EXPECT_EQ(second.Get("Coins"), 100);
+  first.Add("Coins", 25);   // a cash pickup in one game
+  second.Add("Coins", 40);  // a mission reward in the other
+  EXPECT_EQ(second.Get("Coins"), 165) << "the second game reads the sum it stored";
+  EXPECT_EQ(PrefsStore(dir.path().string()).Get("Coins"), 165);
+
+  // While the other game holds the lock an addition stays pending as an addition.
+  RawDb other(StoreFile(dir.path()));
+  second.SetBusyTimeout(0);
+  other.Exec("BEGIN IMMEDIATE");
+  other.Exec("UPDATE prefs SET value = value + 1000, checksum = NULL WHERE key = 'Coins'");
+  EXPECT_THROW(second.Add("Coins", 5), StoreError);
+  EXPECT_EQ(second.Get("Coins"), 170);
+  EXPECT_EQ(second.pending(), (std::map<std::string, int32_t>{{"Coins", 170}}));
+  other.Exec("COMMIT");
+  second.Flush();
+  EXPECT_TRUE(second.pending().empty());
+  EXPECT_EQ(second.Get("Coins"), 1170) << "the pending addition adds to what the other stored";
+}
+
+TEST(PrefsStoreAdd, SumsStopAtTheEndsOfThe32BitRange) {
+  struct Case {
+    const char* what;
+    int32_t start;
+    int64_t delta;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"a cash pickup near the top", 2147483647 - 3, 25, 2147483647},
+      {"a reward of a whole int on top", 2147483647, 2147483647, 2147483647},
+      {"a spend below the bottom", -2147483647 - 1 + 10, -100, -2147483647 - 1},
+      {"an addition far beyond 64-bit sums", 0, INT64_MAX, 2147483647},
+      {"an ordinary change", 50, -20, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    {
+      PrefsStore store(dir.path().string());
+      store.Set("Coins", c.start);
+      store.Add("Coins", c.delta);
+      EXPECT_EQ(store.Get("Coins"), c.expected);
+      store.Add("Fresh", c.delta);  // a key never written adds to 0
+      EXPECT_EQ(store.Get("Fresh"), cape::SaturatingAdd(0, c.delta));
+    }
+    PrefsStore again(dir.path().string());
+    EXPECT_EQ(again.Get("Coins"), c.expected);
+    EXPECT_TRUE(again.warnings().empty());
+  }
+}
+
+TEST(PrefsStoreDamage, ARowThatFailsItsCheckReadsUnsetWithAWarningAndIsKept) {
+  ScratchDir dir;
+  {
+    PrefsStore store(dir.path().string());
+    store.Set("Coins", 1234);
+    store.Set("level", 3);
+  }
+  struct Damage {
+    const char* what;
+    const char* sql;
+    const char* key;  // the key that reads as unset afterwards
+  };
+  const Damage damages[] = {
+      {"one bit of the value", "UPDATE prefs SET value = (value | 16) - (value & 16) WHERE key = 'Coins'", "Coins"},
+      {"one bit of the key", "UPDATE prefs SET key = 'Coinr' WHERE key = 'Coins'", "Coinr"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    ScratchDir copy;
+    fs::copy_file(StoreFile(dir.path()), StoreFile(copy.path()));
+    std::string kept;
+    {
+      RawDb raw(StoreFile(copy.path()));
+      raw.Exec(std::string("PRAGMA journal_mode=DELETE;") + d.sql);
+      kept = raw.Column(std::string("SELECT value || '/' || checksum FROM prefs WHERE key = '") + d.key + "'").at(0);
+    }
+    PrefsStore store(copy.path().string());
+    EXPECT_EQ(store.Get(d.key), 0);
+    EXPECT_EQ(store.Get("level"), 3) << "the sound rows still read";
+    ASSERT_EQ(store.warnings().size(), 1u);
+    EXPECT_NE(store.warnings()[0].find(std::string("\"") + d.key + "\" fails its check"), std::string::npos) << store.warnings()[0];
+    // Writing another key keeps the damaged row as it is, for a look at it later.
+    store.Set("level", 4);
+    RawDb raw(StoreFile(copy.path()));
+    EXPECT_EQ(raw.Column(std::string("SELECT value || '/' || checksum FROM prefs WHERE key = '") + d.key + "'"),
+              std::vector<std::string>{kept});
+    // Once the game writes that key, the row is the game's again; an addition starts from unset.
+    store.Add(d.key, 7);
+    EXPECT_EQ(store.Get(d.key), 7);
+    EXPECT_EQ(PrefsStore(copy.path().string()).Get(d.key), 7);
+  }
+}
+
+TEST(PrefsStoreDamage, AStoreFromBeforeRowChecksReadsAsItIsAndGainsChecksAsItIsWritten) {
+  ScratchDir dir;
+  PlantDb(dir.path(), std::string(kPlainTable) + "INSERT INTO prefs VALUES ('Coins', 500), ('level', 2);");
+  {
+    PrefsStore store(dir.path().string());
+    EXPECT_TRUE(store.warnings().empty());
+    EXPECT_EQ(store.All(), (std::map<std::string, int32_t>{{"Coins", 500}, {"level", 2}}));
+    store.Add("Coins", 10);
+  }
+  RawDb raw(StoreFile(dir.path()));
+  EXPECT_EQ(raw.Column("SELECT key || '=' || value || ' ' || (checksum IS NULL) FROM prefs ORDER BY key"),
+            (std::vector<std::string>{"Coins=510 0", "level=2 1"}));
+  PrefsStore again(dir.path().string());
+  EXPECT_TRUE(again.warnings().empty());
+  EXPECT_EQ(again.All(), (std::map<std::string, int32_t>{{"Coins", 510}, {"level", 2}}));
+}
+
+TEST(PrefsStoreDamage, AFileTooShortToBeAStoreIsRefusedAndAnEmptyOneIsSaidToBeNew) {
+  for (const char* bytes : {"x", "SQLite format 3"}) {
+    SCOPED_TRACE(bytes);
+    ScratchDir dir;
+    WriteBytes(StoreFile(dir.path()), bytes);
+    try {
+      PrefsStore store(dir.path().string());
+      ADD_FAILURE() << "a short file was taken as a store";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.kind(), StoreError::kDamaged);
+      EXPECT_NE(std::string(e.what()).find("is not a SQLite database (it holds only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(StoreFile(dir.path())), bytes);
+  }
+  ScratchDir dir;
+  WriteBytes(StoreFile(dir.path()), "");
+  PrefsStore store(dir.path().string());
+  ASSERT_EQ(store.warnings().size(), 1u);
+  EXPECT_NE(store.warnings()[0].find("was an empty file"), std::string::npos) << store.warnings()[0];
+}
+
+TEST(PrefsStorePending, AStoreOnAFullDiskOpensWithItsValuesAndKeepsWritesPending) {
+  ScratchDir dir;
+  {
+    PrefsStore store(dir.path().string());
+    store.Set("Coins", 5);
+    store.Set("level", 2);
+  }
+  ASSERT_FALSE(fs::exists(StoreFile(dir.path()).string() + "-wal")) << "closing folds the log into the file";
+  const std::string before = ReadBytes(StoreFile(dir.path()));
+  {
+    // No room even for the -shm index the log needs.
+    auto full = std::make_unique<FileSizeLimit>(0);
+    PrefsStore store(dir.path().string());
+    EXPECT_EQ(store.All(), (std::map<std::string, int32_t>{{"Coins", 5}, {"level", 2}}));
+    ASSERT_EQ(store.warnings().size(), 1u);
+    EXPECT_NE(store.warnings()[0].find("cannot be written"), std::string::npos) << store.warnings()[0];
+    EXPECT_NE(store.warnings()[0].find("keeps every change pending"), std::string::npos) << store.warnings()[0];
+    EXPECT_FALSE(fs::exists(StoreFile(dir.path()).string() + "-shm")) << "the failed attempt's index is gone";
+    EXPECT_THROW(store.Add("Coins", 3), StoreError);
+    EXPECT_EQ(store.Get("Coins"), 8);
+    EXPECT_EQ(store.pending(), (std::map<std::string, int32_t>{{"Coins", 8}}));
+    EXPECT_EQ(ReadBytes(StoreFile(dir.path())), before);
+    // Room again: the next flush stores what is pending.
+    full.reset();
+    store.Flush();
+    EXPECT_TRUE(store.pending().empty());
+  }
+  EXPECT_EQ(PrefsStore(dir.path().string()).Get("Coins"), 8);
+}
+
+TEST(PrefsStorePending, AReadOnlyStoreOrFolderIsSaidToBeUnwritable) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* said;
+  };
+  for (const Case& c : {Case{"read-only file", false, "the file is read-only"}, Case{"read-only folder", true, "is read-only"}}) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    { PrefsStore(dir.path().string()).Set("Coins", 5); }
+    const fs::path target = c.folder ? dir.path() : StoreFile(dir.path());
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    {
+      PrefsStore store(dir.path().string());
+      EXPECT_EQ(store.Get("Coins"), 5);
+      ASSERT_EQ(store.warnings().size(), 1u);
+      EXPECT_NE(store.warnings()[0].find(std::string("cannot be written (")), std::string::npos) << store.warnings()[0];
+      EXPECT_NE(store.warnings()[0].find(c.said), std::string::npos) << store.warnings()[0];
+      EXPECT_THROW(store.Set("Coins", 6), StoreError);
+      EXPECT_EQ(store.Get("Coins"), 6);
+    }
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+  }
+  ScratchDir dir;
+  const fs::path folder = dir.path() / "locked";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+  try {
+    PrefsStore store(folder.string());
+    ADD_FAILURE() << "made a store in a read-only folder";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be created: its folder " + folder.string() + " is read-only"), std::string::npos)
+        << e.what();
+  }
+  fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

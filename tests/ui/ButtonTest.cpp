@@ -113,5 +113,42 @@ TEST_F(UiButton, TheDataFieldsAreReadAndPressIsCallableByName) {
   EXPECT_EQ(counter->total, 7);
 }
 
+// A button whose onClick presses itself (or a second button that presses the first) loads;
+// a tap runs each list once, reports the cycle once, and the game goes on.
+TEST(UiButtonCycle, AnOnClickThatPressesItsOwnButtonRunsOnceAndIsReported) {
+  gClicks.clear();
+  test::TempAssets assets;
+  assets.WriteProject({"Menu"});
+  assets.Write("scenes/Menu.json", R"({"objects": [
+    {"name": "Counter", "components": [{"type": "UiClickCounter"}]},
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Loop", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [200, 80], "anchoredPosition": [480, 270]}},
+        {"type": "Image"},
+        {"type": "Button", "fields": {"onClick": [
+          {"target": "/Counter", "component": "UiClickCounter", "method": "Add", "args": [1]},
+          {"target": "/Canvas/Loop", "component": "Button", "method": "Press"},
+          {"target": "/Canvas/Other", "component": "Button", "method": "Press"}]}}]},
+      {"name": "Other", "components": [{"type": "RectTransform"}, {"type": "Button", "fields": {"onClick": [
+          {"target": "/Counter", "component": "UiClickCounter", "method": "Add", "args": [10]},
+          {"target": "/Canvas/Loop", "component": "Button", "method": "Press"}]}}]}
+    ]}
+  ]})");
+  test::SceneTestContext world;
+  world.UseAssets(assets.dir);
+  world.engine.scenes().LoadSceneNow(*world.engine.scenes().FindBuildScene("Menu"));
+  for (int tap = 0; tap < 2; ++tap) {
+    Input::Current().QueueTouch(0, TouchPhase::Began, Vec2(480, 270));
+    world.Step();
+    Input::Current().QueueTouch(0, TouchPhase::Ended, Vec2(480, 270));
+    world.Step();
+  }
+  EXPECT_EQ(world.engine.FindObject("/Counter")->GetComponent<UiClickCounter>()->total, 22) << "each list once per tap";
+  int reports = 0;
+  for (const std::string& line : world.engine.log().lines())
+    reports += line.find("a callback list was invoked again while it ran (a cycle of calls: /Counter UiClickCounter.Add, /Canvas/Loop Button.Press") != std::string::npos;
+  EXPECT_EQ(reports, 1) << "said once";
+}
+
 }  // namespace
 }  // namespace cape

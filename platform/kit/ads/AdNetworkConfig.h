@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 
 namespace cape {
@@ -15,7 +16,7 @@ public:
   bool admobFill = true;
   bool vidnetFill = true;
   float loadSeconds = 0.5f;         // both networks
-  float closableAfterSeconds = 3;   // full-screen ads
+  FloatIn<0, 3600> closableAfterSeconds{3};   // full-screen ads, seconds
   float rewardAfterSeconds = 5;     // rewarded ads
   float autoCloseSeconds = -1;      // > 0: full-screen ads close by themselves
   std::vector<std::string> housePictures;  // picture files the house ads show in turn

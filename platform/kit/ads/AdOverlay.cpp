@@ -116,7 +116,8 @@ void AdOverlay::SetClosable(bool value) {
 
 void AdOverlay::SetSecondsLeft(float seconds) {
   secondsLeft = seconds;
-  if (countdown && !closable) countdown->text = std::to_string(static_cast<int>(std::ceil(seconds)));
+  // Whole seconds, shown up to a day: no float value turns the label into an overflowed int.
+  if (countdown && !closable) countdown->text = std::to_string(static_cast<int>(std::ceil(std::clamp(seconds, 0.0f, 86400.0f))));
 }
 
 }  // namespace cape

@@ -5,6 +5,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/kit/vehicle/Junction.h"
 #include "platform/kit/vehicle/SidewalkPoint.h"
 #include "platform/kit/vehicle/WayPoint.h"
@@ -509,6 +511,20 @@ void CityGenerator::Build() {
     Place(wallTemplate, "South", walls->transform(), Vec3(cx, y, z0 - t * 0.5f), Vec3(spanX, wallHeight, t));
     Place(wallTemplate, "East", walls->transform(), Vec3(x1 + t * 0.5f, y, cz), Vec3(t, wallHeight, spanZ));
     Place(wallTemplate, "West", walls->transform(), Vec3(x0 - t * 0.5f, y, cz), Vec3(t, wallHeight, spanZ));
+    // Above the wall an unseen barrier up to kBarrierTop, so no climb, jump or glide leaves the
+    // city over it. It is in the "Ignore Raycast" layer: crawling, grapples and the camera's
+    // rays do not see it (nothing to climb or hook), bodies still collide with it.
+    const float top = std::max(kBarrierTop, static_cast<float>(wallHeight) + 1), h = top - wallHeight, by = wallHeight + h * 0.5f;
+    auto barrier = [&](const char* name, Vec3 centre, Vec3 size) {
+      GameObject* o = walls->AddChild(std::make_unique<GameObject>(name));
+      o->layer = Physics::kIgnoreRaycastLayer;
+      o->transform().setLocalPosition(centre);
+      o->AddComponent<BoxCollider>()->size = size;
+    };
+    barrier("NorthBarrier", Vec3(cx, by, z1 + t * 0.5f), Vec3(spanX, h, t));
+    barrier("SouthBarrier", Vec3(cx, by, z0 - t * 0.5f), Vec3(spanX, h, t));
+    barrier("EastBarrier", Vec3(x1 + t * 0.5f, by, cz), Vec3(t, h, spanZ));
+    barrier("WestBarrier", Vec3(x0 - t * 0.5f, by, cz), Vec3(t, h, spanZ));
   }
 }
 

@@ -75,6 +75,9 @@ public:
   UnitFraction emptyLotShare{0.1f};     // share of lots left without a building
   NonNegativeFloat groundMargin{40.0f};  // m of ground beyond the boundary wall on every side
   NonNegativeFloat wallHeight{4.0f};     // m, the boundary wall (0: none)
+  // m above the ground: the unseen barrier over the boundary wall reaches this high, above the
+  // tallest building (maxHeight's 40 m and its roof) a jump, a climb or a glide can start from.
+  static constexpr float kBarrierTop = 60;
   NonNegativeFloat wallThickness{1.0f};  // m
   TemplateRef groundTemplate;
   TemplateRef streetTemplate;  // a flat strip, drawn only (the ground carries the body)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/physics/RaycastVehicle.h"
 
@@ -35,14 +36,14 @@ public:
 
   float wheelBase = 1.4f;      // metres, front to rear axle
   float mountHeight = 0.55f;   // suspension mounts above the object's origin
-  float wheelRadius = 0.35f;
-  float suspensionTravel = 0.25f;
-  float suspensionStiffness = 30;  // per unit of mass (N/m/kg)
-  float tyreGrip = 1.4f;
-  float driveForce = 2600;     // newtons at the rear tyre from a standstill
+  FloatInRange<5, 300, 100> wheelRadius = 0.35f;  // 0.05 to 3
+  FloatInRange<0, 3> suspensionTravel = 0.25f;
+  FloatInRange<1, 1000> suspensionStiffness = 30;  // per unit of mass (N/m/kg)
+  FloatInRange<0, 10> tyreGrip = 1.4f;
+  FloatInRange<0, 1000000> driveForce = 2600;     // newtons at the rear tyre from a standstill
   float topSpeed = 140;        // km/h; the drive force falls to nothing there
-  float reverseTopSpeed = 15;  // km/h backwards; the push falls to nothing there
-  float brakeForce = 1800;     // newtons per wheel at full brake
+  FloatInRange<0, 1000> reverseTopSpeed = 15;  // km/h backwards; the push falls to nothing there
+  FloatInRange<0, 1000000> brakeForce = 1800;     // newtons per wheel at full brake
   float maxSteerAngle = 30;    // degrees at standstill
   float highSpeedSteerAngle = 5;   // degrees at highSpeedSteerAngleAtSpeed and beyond
   float highSpeedSteerAngleAtSpeed = 100;  // km/h

@@ -237,8 +237,8 @@ void CarController::Drive(float dt) {
   v.SetFriction(kRL, rearGrip);
   v.SetFriction(kRR, rearGrip);
   if (handbrake) {
-    v.SetBrake(kRL, std::max(brake * brakeForce, handbrakeForce) * dt);
-    v.SetBrake(kRR, std::max(brake * brakeForce, handbrakeForce) * dt);
+    v.SetBrake(kRL, std::max(brake * brakeForce, static_cast<float>(handbrakeForce)) * dt);
+    v.SetBrake(kRR, std::max(brake * brakeForce, static_cast<float>(handbrakeForce)) * dt);
   }
 
   // Steering narrows with speed and turns the wheels at a limited rate.

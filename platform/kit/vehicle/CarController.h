@@ -14,6 +14,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/data/AnimationCurve.h"
+#include "platform/data/RangedFields.h"
 #include "platform/data/Reflection.h"
 #include "platform/physics/RaycastVehicle.h"
 
@@ -33,14 +34,14 @@ public:
   float wheelBase = 2.6f;      // front to rear axle
   float trackWidth = 1.6f;     // left to right wheel
   float mountHeight = 0.0f;    // suspension mounts, above the object's origin
-  float wheelRadius = 0.35f;
-  float suspensionTravel = 0.3f;
-  float suspensionStiffness = 35;  // per unit of mass (N/m/kg)
-  float tyreGrip = 1.2f;           // front tyre grip: largest friction impulse per unit of load (about gs)
+  FloatInRange<5, 300, 100> wheelRadius = 0.35f;  // 0.05 to 3
+  FloatInRange<0, 3> suspensionTravel = 0.3f;
+  FloatInRange<1, 1000> suspensionStiffness = 35;  // per unit of mass (N/m/kg)
+  FloatInRange<0, 10> tyreGrip = 1.2f;           // front tyre grip: largest friction impulse per unit of load (about gs)
   std::vector<Ref<Transform>> wheelModels;  // visual wheels: FL, FR, RL, RR (optional)
 
   // ---- Engine and gearbox ---------------------------------------------------------------------
-  float motorTorque = 260;   // newton metres at the top of the torque curve
+  FloatInRange<0, 100000> motorTorque = 260;   // newton metres at the top of the torque curve
   // Share of motorTorque over revs (0 = idleRPM, 1 = maxRPM).
   AnimationCurve torqueCurve{{{0, 0.7f}, {0.55f, 1}, {1, 0.75f}}, true};
   std::vector<float> gearRatios{3.3f, 2.1f, 1.5f, 1.15f, 0.92f};
@@ -61,8 +62,8 @@ public:
   float highSpeedSteerAngle = 9;       // degrees at highSpeedSteerAngleAtSpeed and beyond
   float highSpeedSteerAngleAtSpeed = 110;  // km/h
   float steerSpeed = 160;              // degrees per second the wheels turn
-  float brakeForce = 2600;             // newtons per wheel at full brake
-  float handbrakeForce = 15000;        // newtons on each rear wheel (enough to lock it)
+  FloatInRange<0, 1000000> brakeForce = 2600;             // newtons per wheel at full brake
+  FloatInRange<0, 1000000> handbrakeForce = 15000;        // newtons on each rear wheel (enough to lock it)
   float handbrakeGrip = 0.45f;         // share of rear grip left under the handbrake
   float rearGripBias = 1.3f;           // rear grip over front grip (above 1: stable, runs wide)
   float antiRoll = 9000;               // newtons per unit of compression difference, per axle
