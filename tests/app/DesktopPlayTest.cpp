@@ -33,6 +33,12 @@ namespace {
 class RealInput {
 public:
   RealInput() : display_(XOpenDisplay(nullptr)) {
+    // A connection refused for a moment (a server busy with the clients of other tests) is tried
+    // again before the test gives up on it.
+    for (int tries = 0; !display_ && tries < 20; ++tries) {
+      SDL_Delay(100);
+      display_ = XOpenDisplay(nullptr);
+    }
     int event = 0, error = 0, major = 0, minor = 0;
     ok_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
   }
@@ -40,6 +46,7 @@ public:
     if (display_) XCloseDisplay(display_);
   }
   bool ok() const { return ok_; }
+  bool connected() const { return display_ != nullptr; }
   // Window points (origin top left of the game's window) to the screen's.
   void MoveTo(SDL_Point p) {
     // Where the window is now, as the X server has it (after a change to full screen SDL's own
@@ -164,7 +171,7 @@ private:
 TEST(WindowPlay, AFreshInstallPlaysMissionOneWithTheRealMouseAndOpensMissionTwo) {
   if (!HasDisplay()) GTEST_SKIP() << "no display here";
   RealInput input;
-  if (!input.ok()) GTEST_SKIP() << "the X server has no test extension";
+  if (!input.ok()) GTEST_SKIP() << (input.connected() ? "the X server has no test extension" : "no connection to the X server");
   test::TempDir save;
   test::WindowGame game(save.path, "");
   Engine& engine = game.engine;
@@ -217,7 +224,7 @@ TEST(WindowPlay, AFreshInstallPlaysMissionOneWithTheRealMouseAndOpensMissionTwo)
 TEST(WindowPlay, EscapePausesAndTheRealMouseWorksTheSettingsThenResumes) {
   if (!HasDisplay()) GTEST_SKIP() << "no display here";
   RealInput input;
-  if (!input.ok()) GTEST_SKIP() << "the X server has no test extension";
+  if (!input.ok()) GTEST_SKIP() << (input.connected() ? "the X server has no test extension" : "no connection to the X server");
   test::TempDir save;
   test::WindowGame game(save.path);
   Engine& engine = game.engine;
