@@ -85,6 +85,9 @@ void GameplayFrame(benchmark::State& state, Mode mode) {
     }
     rs->quality = RenderQuality::Preset(1);  // medium
   }
+  // The counts of the case, not the ones the scene gives each graphics quality.
+  traffic->carsByQuality.clear();
+  traffic->peopleByQuality.clear();
   traffic->maxPeople = people;
   traffic->maxCars = cars;
   const float interval = traffic->spawnInterval;
