@@ -143,7 +143,8 @@ public:
   // them (a key index), -1 otherwise. For "press a key" prompts.
   int firstKeyDown() const { return firstKeyDown_; }
   // The pointer is captured (relative mouse mode): it stands still, moves only the view, and
-  // clicks reach no UI. The window sets it.
+  // clicks reach no UI. The desktop window sets it, and in the browser the page's pointer lock
+  // (taken by a press on the canvas while the game wants the pointer captured).
   bool pointerCaptured() const { return pointerCaptured_; }
   void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
   LookSettings look;

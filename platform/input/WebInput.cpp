@@ -25,6 +25,7 @@ struct WebInputState {
   WebFingers fingers;
   void (*onFirstPress)() = nullptr;
   bool pressed = false;
+  std::string target;  // the canvas's selector, for the pointer lock
 };
 
 WebInputState& TheState() {
@@ -93,13 +94,26 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   if (!input) return EM_FALSE;
   const Vec2 at = WindowPointToScreen(static_cast<float>(e->targetX), static_cast<float>(e->targetY));
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    input->QueueMouseMove(at);
+    // A locked pointer stands still and only its motion counts (up and right positive), as the
+    // desktop window's relative mode.
+    if (input->pointerCaptured()) input->QueueMouseDelta(Vec2(static_cast<float>(e->movementX), static_cast<float>(-e->movementY)));
+    else input->QueueMouseMove(at);
     return EM_TRUE;
   }
   const int button = EngineButton(e->button);
   if (button < 0) return EM_FALSE;
+  // The game wants the pointer for looking and the page does not have it: a press on the canvas
+  // takes it (browsers give the lock only in answer to the player's own press).
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && !input->pointerCaptured())
+    if (Engine* engine = Engine::CurrentOrNull(); engine && engine->app().cursorLocked)
+      emscripten_request_pointerlock(TheState().target.c_str(), EM_FALSE);
   input->QueueMouseButton(button, type == EMSCRIPTEN_EVENT_MOUSEDOWN, at);
   if (type == EMSCRIPTEN_EVENT_MOUSEUP) FirstPress();
+  return EM_TRUE;
+}
+
+EM_BOOL OnPointerLock(int, const EmscriptenPointerlockChangeEvent* e, void*) {
+  if (Input* input = CurrentInput()) input->SetPointerCaptured(e->isActive);
   return EM_TRUE;
 }
 
@@ -278,6 +292,8 @@ void InstallWebInput(const std::string& target, void (*onFirstPress)()) {
   emscripten_set_mouseup_callback(t, nullptr, EM_TRUE, OnMouse);
   emscripten_set_mousemove_callback(t, nullptr, EM_TRUE, OnMouse);
   emscripten_set_wheel_callback(t, nullptr, EM_TRUE, OnWheel);
+  s.target = target;
+  emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnPointerLock);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
 }

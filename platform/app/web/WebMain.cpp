@@ -141,6 +141,9 @@ void RunFrame(void* arg) {
     FitCanvas(g);
     PollWebGamepads();  // the Gamepad API has no events for sticks: read once a frame
     g.engine.Frame(static_cast<float>(interval / 1000.0));
+    // A locked pointer is given back as soon as the game frees it (a panel, the pause menu).
+    if (Input* input = g.engine.GetSystem<Input>(); input && input->pointerCaptured() && !g.engine.app().cursorLocked)
+      emscripten_exit_pointerlock();
   } catch (const DataError& e) {
     Fail(e.what());
     return;
