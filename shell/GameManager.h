@@ -44,12 +44,14 @@ public:
   void Quit();
   void PlayButtonAudio();
 
+  // Every audio source on an active object on (1) or off (anything else): the sound rule.
+  static void AudioSourceVolume(int value);
+
   void Start() override;
   void Update() override;
 
 private:
   void SetupAudioSources(int value);
-  void AudioSourceVolume(int value);
   Routine Load(int sceneIndex);
   Routine RestartLevel();
 

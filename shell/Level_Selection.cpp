@@ -2,7 +2,7 @@
 
 #include "ads/MyAdsManager.h"
 #include "missions/My_Level_Manager.h"
-#include "platform/audio/AudioSystem.h"
+#include "shell/GameManager.h"
 #include "shell/PlayerPrefsManager.h"
 
 namespace cape {
@@ -59,11 +59,7 @@ void Level_Selection::FollowSoundSetting(const PlayerPrefsManager* prefs) {
   // menus do (before the first run has stored one, the sound is on). Off silences its music and
   // its click sounds.
   if (!prefs || prefs->GetPrefs("FirstRun") == 0 || prefs->GetPrefs(prefs->audioString) == 1) return;
-  AudioSystem* audio = Engine::Current().GetSystem<AudioSystem>();
-  if (!audio) return;
-  const std::vector<AudioSource*> sources = audio->sources();  // a copy: disabling changes the lists
-  for (AudioSource* s : sources)
-    if (s->gameObject().activeInHierarchy()) s->set_enabled(false);
+  GameManager::AudioSourceVolume(0);
 }
 
 Routine Level_Selection::CompleteLoading() {

@@ -35,20 +35,9 @@ int PlayerPrefsManager::SelectedCharacterIndex(int count) {
   const int selected = GetPrefs(selectedCharacterString);
   if (count <= 0 || selected == 0) return 0;
   if (selected >= 1 && selected <= count) return selected - 1;
-  // 64 bits: the saved value may be any 32-bit number.
-  const int wanted = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{selected} - 1, 0, count - 1));
-  auto owned = [&](int i) { return i == 0 || GetPrefs(CharacterKey(i)) == 1; };
-  int chosen = 0;
-  for (int d = 0; d < count; ++d) {
-    if (wanted - d >= 0 && owned(wanted - d)) {
-      chosen = wanted - d;
-      break;
-    }
-    if (wanted + d < count && owned(wanted + d)) {
-      chosen = wanted + d;
-      break;
-    }
-  }
+  // Beyond the last: the last owned one; below the first: the first (always owned).
+  int chosen = selected < 0 ? 0 : count - 1;
+  while (chosen > 0 && GetPrefs(CharacterKey(chosen)) != 1) --chosen;
   Log::Warning("saved " + selectedCharacterString + " " + std::to_string(selected) + " is beyond the " +
                std::to_string(count) + " characters: character " + std::to_string(chosen + 1) + " is chosen");
   SetPrefs(selectedCharacterString, chosen + 1);

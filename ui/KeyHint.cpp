@@ -56,7 +56,13 @@ bool KeyHint::KeysShown() {
 void KeyHint::Update() {
   Text* t = label ? label.get() : GetComponent<Text>();
   if (!t) return;
-  const std::string wanted = KeysShown() ? Fill(text) : touchText;
+  const bool keys = KeysShown();
+  const int generation = Input::Current().bindings().generation();
+  if (t == filled_.get() && keys == keysShown_ && generation == bindingsGeneration_) return;
+  filled_ = t;
+  keysShown_ = keys;
+  bindingsGeneration_ = generation;
+  const std::string wanted = keys ? Fill(text) : touchText;
   if (t->text != wanted) t->text = wanted;
 }
 

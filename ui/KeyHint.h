@@ -25,6 +25,12 @@ public:
   static bool KeysShown();
 
   void Update() override;
+
+private:
+  // What the label was last filled for: the text changes only with these.
+  bool keysShown_ = false;
+  int bindingsGeneration_ = -1;
+  Ref<Text> filled_;
 };
 
 }  // namespace cape

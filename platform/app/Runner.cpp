@@ -235,13 +235,15 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   // A recording played back: each frame's state is compared with the recorded one; the first
   // that differs is reported once.
   bool replayDiffered = false;
-  auto compareTrace = [&](int frame) {
-    if (replayDiffered || !script.trace.is_array() || frame >= static_cast<int>(script.trace.size()) - 1) return;
+  // `afterRun`: the state after the last frame, compared once the run had the recording's frames.
+  auto compareTrace = [&](int frame, bool afterRun) {
+    const int last = script.trace.is_array() ? static_cast<int>(script.trace.size()) - 1 : -1;
+    if (replayDiffered || (afterRun ? frame != last : frame >= last)) return;
     const std::string why = TraceDifference(script.trace[frame], FrameTrace(engine));
     if (why.empty()) return;
     replayDiffered = true;
-    engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording first at frame " +
-                                              std::to_string(frame) + ": " + why);
+    const std::string where = afterRun ? "after its last frame (" + std::to_string(frame) + ")" : "first at frame " + std::to_string(frame);
+    engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording " + where + ": " + why);
   };
   if (!damagedNotice.empty()) ShowDamagedStoreNotice(engine, damagedNotice);
   int ran = 0;
@@ -249,7 +251,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   std::set<std::string> warned;
   // Scripted input applies inside its frame, before the engine systems see the devices.
   auto applyEvents = [&](int frame) {
-    compareTrace(frame);
+    compareTrace(frame, false);
     if (recorder) recorder->FrameStart(engine, frame);
     while (next < script.events.size() && script.events[next].frame == frame) {
       const InputEvent& ev = script.events[next++];
@@ -292,13 +294,7 @@ int RunGame(const RunnerOptions& options, const std::string& argv0) {
   }
 
   if (const std::string late = script.UnappliedWarning(ran); !late.empty()) engine.log().Write(LogLevel::Warning, late);
-  // The state after the last frame, when the run had the recording's frames.
-  if (!replayDiffered && script.trace.is_array() && ran + 1 == static_cast<int>(script.trace.size())) {
-    const std::string why = TraceDifference(script.trace[ran], FrameTrace(engine));
-    if (!why.empty())
-      engine.log().Write(LogLevel::Warning, script.file + ": the replay differs from the recording after its last frame (" +
-                                                std::to_string(ran) + "): " + why);
-  }
+  compareTrace(ran, true);
   // A launcher or a script must see that progress was not saved: the run still writes its
   // dump and screenshot, then ends with its own status.
   const bool allStored = quitSave.Store();

@@ -172,6 +172,7 @@ struct PhysicsWorld::Impl {
   QueryGrid grid;
   bool gridDirty = true;
   std::vector<btCollisionObject*> gridMoved;
+  bool bodiesStepped = false;  // a step moved the bodies since the index was last made ready
   std::vector<btCollisionObject*> gridReslot;
   void GridMoved(btCollisionObject& o) {
     if (!gridDirty) gridMoved.push_back(&o);

@@ -306,6 +306,11 @@ void PhysicsWorld::Impl::UnwatchObject(GameObject& g, const Component* leaving) 
 
 void PhysicsWorld::Impl::ReadyGrid() {
   if (!gridDirty) {
+    // Asleep bodies are updated too: cheap, and one that fell asleep in a step moved before it did.
+    if (bodiesStepped)
+      for (Rigidbody* b : bodies)
+        if (b->proxy_->body && b->proxy_->inBullet) gridMoved.push_back(b->proxy_->body.get());
+    bodiesStepped = false;
     if (gridMoved.empty()) return;
     // Boxes that stay in their cells are updated where they are; the others change places in
     // the cell lists, in the world's object order.
@@ -327,6 +332,7 @@ void PhysicsWorld::Impl::ReadyGrid() {
   }
   grid.Refresh(world);
   gridDirty = false;
+  bodiesStepped = false;
   gridMoved.clear();
 }
 
@@ -811,10 +817,8 @@ void PhysicsWorld::Impl::Step(float dt) {
   world.stepSimulation(dt, 0, dt);
   ++steps;
   WriteBack(dt);
-  // The bodies Bullet moved (asleep ones are updated too: cheap, and one that fell asleep in
-  // this step moved before it did).
-  for (Rigidbody* b : bodies)
-    if (b->proxy_->body && b->proxy_->inBullet) GridMoved(*b->proxy_->body);
+  // The bodies Bullet moved: listed once, at the next query, however many steps come before it.
+  if (!gridDirty) bodiesStepped = true;
   std::vector<ContactEvent> events = std::move(pendingExits);
   pendingExits.clear();
   CollectContacts(events);

@@ -71,6 +71,8 @@ public:
   std::map<std::string, int32_t> All() const;     // every key as the game reads it, sorted
   std::map<std::string, int32_t> Stored() const;  // every key as the file holds it
   std::map<std::string, int32_t> pending() const;  // written, not stored (as the game reads them)
+  bool IsPending(const std::string& key) const { return pending_.count(key) > 0 || pendingAdds_.count(key) > 0; }
+  bool HasPending() const { return !pending_.empty() || !pendingAdds_.empty(); }
   // One line for each key whose stored value was ignored at open (not a 32-bit integer, or a
   // row that fails its check), and one when the store could be read but not written.
   const std::vector<std::string>& warnings() const { return warnings_; }

@@ -38,20 +38,24 @@ std::int32_t SavedValues::Get(const std::string& key) const {
   return it == memory_.end() ? 0 : it->second;
 }
 
+template <class Write> void SavedValues::Store(const std::string& key, Write write) {
+  const bool alreadyPending = store_->IsPending(key);
+  // While writes are failing a new one does not wait for the lock: the frames retry them all.
+  store_->SetBusyTimeout(store_->HasPending() ? 0 : kWriteWaitMs);
+  try {
+    write();
+  } catch (const StoreError& e) {
+    if (!alreadyPending)
+      Log::Error("cannot store \"" + key + "\" now (" + e.what() + "); the game keeps the value and stores it as soon as it can");
+  }
+}
+
 void SavedValues::Set(const std::string& key, std::int32_t value) {
   if (!store_) {
     memory_[key] = value;
     return;
   }
-  const bool alreadyPending = store_->pending().count(key) > 0;
-  // While writes are failing a new one does not wait for the lock: the frames retry them all.
-  store_->SetBusyTimeout(store_->pending().empty() ? kWriteWaitMs : 0);
-  try {
-    store_->Set(key, value);
-  } catch (const StoreError& e) {
-    if (!alreadyPending)
-      Log::Error("cannot store \"" + key + "\" now (" + e.what() + "); the game keeps the value and stores it as soon as it can");
-  }
+  Store(key, [&] { store_->Set(key, value); });
 }
 
 void SavedValues::Add(const std::string& key, std::int64_t delta) {
@@ -59,14 +63,7 @@ void SavedValues::Add(const std::string& key, std::int64_t delta) {
     memory_[key] = SaturatingAdd(Get(key), delta);
     return;
   }
-  const bool alreadyPending = store_->pending().count(key) > 0;
-  store_->SetBusyTimeout(store_->pending().empty() ? kWriteWaitMs : 0);
-  try {
-    store_->Add(key, delta);
-  } catch (const StoreError& e) {
-    if (!alreadyPending)
-      Log::Error("cannot store \"" + key + "\" now (" + e.what() + "); the game keeps the value and stores it as soon as it can");
-  }
+  Store(key, [&] { store_->Add(key, delta); });
 }
 
 std::map<std::string, std::int32_t> SavedValues::All() const { return store_ ? store_->All() : memory_; }
@@ -78,7 +75,7 @@ std::map<std::string, std::int32_t> SavedValues::pending() const {
 }
 
 bool SavedValues::Flush(int waitMs, std::string* why) {
-  if (!store_ || store_->pending().empty()) return true;
+  if (!store_ || !store_->HasPending()) return true;
   store_->SetBusyTimeout(waitMs);
   try {
     store_->Flush();
@@ -90,7 +87,7 @@ bool SavedValues::Flush(int waitMs, std::string* why) {
 }
 
 void SavedValues::FrameEnd() {
-  if (!store_ || store_->pending().empty()) return;
+  if (!store_ || !store_->HasPending()) return;
   std::string keys;
   for (const auto& [key, value] : store_->pending()) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
   if (Flush(0)) Log::Info("saved values stored: " + keys);

@@ -40,6 +40,8 @@ public:
   void FrameEnd() override;
 
 private:
+  // A write to the store: reported once when it cannot be stored yet (it stays pending).
+  template <class Write> void Store(const std::string& key, Write write);
   std::unique_ptr<PrefsStore> store_;
   std::map<std::string, std::int32_t> memory_;
 };
